@@ -1,0 +1,56 @@
+#pragma once
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "pageprep/fetcher.h"
+#include "pageprep/frame_table.h"
+
+namespace pq {
+
+// What preparing a page reads of a displayed document and its frames.
+class PageDocument {
+ public:
+  virtual ~PageDocument() = default;
+  // The document's location URL; nullopt when it cannot be read (a frame of another site).
+  virtual std::optional<std::string> LocationURL() const = 0;
+  // The engine's serialisation of the document element, and its text.
+  virtual std::string OuterHTML() const = 0;
+  virtual std::string OuterText() const = 0;
+  virtual int FrameCount() const = 0;
+  // The document of frame i, or nullptr when it cannot be read. Valid while this one lives.
+  virtual const PageDocument* Frame(int i) const = 0;
+};
+
+// A document as values: what one walk of a live page reads (all frames included), or a fake.
+struct DocumentSnapshot : PageDocument {
+  bool readable = true;
+  std::string location;
+  std::string outerHTML;
+  std::string outerText;
+  std::vector<DocumentSnapshot> frames;
+
+  std::optional<std::string> LocationURL() const override {
+    if (!readable) return std::nullopt;
+    return location;
+  }
+  std::string OuterHTML() const override { return readable ? outerHTML : std::string(); }
+  std::string OuterText() const override { return readable ? outerText : std::string(); }
+  int FrameCount() const override { return readable ? static_cast<int>(frames.size()) : 0; }
+  const PageDocument* Frame(int i) const override {
+    if (!readable || i < 0 || i >= FrameCount() || !frames[static_cast<std::size_t>(i)].readable)
+      return nullptr;
+    return &frames[static_cast<std::size_t>(i)];
+  }
+};
+
+// Makes the edit copies of all frames of a document, depth first, from the table's counter on.
+// Frames past the table's last entry are left out.
+void PrepareFrames(const PageDocument* document, FrameTable& table, const Fetcher& fetch);
+
+// Writes one frame's edit copy (TempFolder + prefix + n + ".htm", the smallest free n), fills
+// entry index of the table except File, and returns the copy's path.
+std::string MakeFrameCopy(const PageDocument& document, int index, const std::string& prefix,
+                          FrameTable& table, const Fetcher& fetch);
+
+}  // namespace pq
