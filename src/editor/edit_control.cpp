@@ -260,13 +260,22 @@ void EditControl::ActivateLoaded() {
     for (const auto& offer : offers) SetInitialControl({}, offer.id, offer.fixed);
   };
   if (facts.frameCount > 0) {
-    if (!problems_.OKtoPublish || site_.TopPageEditable)
-      placeTopOffers(ActivateDocument({}, read, deletedFound));
-    else
-      MakeInert({}, read);
+    // The frameset document is activated while its frames load.
+    bool topDone = false;
+    const auto activateTop = [&] {
+      if (topDone) return;
+      topDone = true;
+      if (!problems_.OKtoPublish || site_.TopPageEditable)
+        placeTopOffers(ActivateDocument({}, read, deletedFound));
+      else
+        MakeInert({}, read);
+    };
     frameCursor_ = 1;
-    ActivateFrames({}, facts.frameCount, navigation);
-    if (!Stale(navigation)) PlaceFrameOffers();
+    ActivateFrames({}, facts.frameCount, navigation, activateTop);
+    if (!Stale(navigation)) {
+      activateTop();
+      PlaceFrameOffers();
+    }
   } else {
     placeTopOffers(ActivateDocument({}, read, deletedFound));
   }
@@ -319,7 +328,8 @@ void EditControl::ApplyAll(std::vector<PlannedDocument>& planned) {
   }
 }
 
-bool EditControl::ActivateFrames(const FramePath& frame, int frameCount, unsigned navigation) {
+bool EditControl::ActivateFrames(const FramePath& frame, int frameCount, unsigned navigation,
+                                 const std::function<void()>& whileLoading) {
   struct Loading {
     int index = 0;
     int entry = 0;
@@ -327,6 +337,7 @@ bool EditControl::ActivateFrames(const FramePath& frame, int frameCount, unsigne
     bool hasFrames = false;
   };
   int i = 0;
+  bool overlapped = false;
   while (i < frameCount) {
     // The frames whose table entries are known go together: up to the next frameset frame,
     // whose own frames take the entries after it.
@@ -367,40 +378,38 @@ bool EditControl::ActivateFrames(const FramePath& frame, int frameCount, unsigne
     }
     if (std::any_of(urls.begin(), urls.end(), [](const std::string& u) { return !u.empty(); }))
       browser_.NavigateFrames(frame, urls);
-    // Each frame is activated as soon as it has loaded; those loaded by then go together, in one
-    // read and one activation.
-    const auto isLoaded = [this](const Loading& l) { return navigated_.Contains(l.file); };
-    while (!loading.empty()) {
-      const bool loaded = browser_.WaitUntil(
-          [&] { return std::any_of(loading.begin(), loading.end(), isLoaded); }, kFrameLoadLimit);
+    if (whileLoading && !overlapped) {
+      overlapped = true;
+      whileLoading();
       if (Stale(navigation)) return false;
-      if (!loaded) {
-        // Skipped like unreadable frames. The entries of a frameset that never loaded cannot be
-        // matched to frames any more, so the walk ends rather than activate the wrong ones.
-        bool framesetLost = false;
-        for (const Loading& l : loading) {
-          DeleteFileQuietly(l.file);
-          framesetLost = framesetLost || l.hasFrames;
-        }
-        if (framesetLost) return false;
-        break;
-      }
+    }
+    // The frames are read and activated together once all have loaded: a read sent while the
+    // engine still loads the others would wait behind them anyway. One that has not loaded in
+    // time is skipped like an unreadable frame. The entries of a frameset that never loaded
+    // cannot be matched to frames any more, so the walk then ends rather than activate the
+    // wrong ones.
+    const auto isLoaded = [this](const Loading& l) { return navigated_.Contains(l.file); };
+    if (!loading.empty()) {
+      browser_.WaitUntil([&] { return std::all_of(loading.begin(), loading.end(), isLoaded); }, kFrameLoadLimit);
+      if (Stale(navigation)) return false;
+      bool framesetLost = false;
       std::vector<Loading> ready;
       std::vector<FramePath> paths;
-      for (auto it = loading.begin(); it != loading.end();) {
-        if (!isLoaded(*it)) {
-          ++it;
+      for (Loading& l : loading) {
+        DeleteFileQuietly(l.file);
+        if (!isLoaded(l)) {
+          framesetLost = framesetLost || l.hasFrames;
           continue;
         }
-        DeleteFileQuietly(it->file);
         FramePath child = frame;
-        child.push_back(it->index);
-        documents_.push_back({child, it->entry, false, {}});
+        child.push_back(l.index);
+        documents_.push_back({child, l.entry, false, {}});
         paths.push_back(std::move(child));
-        ready.push_back(std::move(*it));
-        it = loading.erase(it);
+        ready.push_back(std::move(l));
       }
-      auto reads = browser_.ReadAllForActivation(paths);
+      loading.clear();
+      std::vector<std::optional<ActivationRead>> reads;
+      if (!paths.empty()) reads = browser_.ReadAllForActivation(paths);
       reads.resize(paths.size());
       std::vector<PlannedDocument> planned;
       std::vector<FrameOffers> offers;  // of the activated frames, in the order planned
@@ -428,6 +437,7 @@ bool EditControl::ActivateFrames(const FramePath& frame, int frameCount, unsigne
       if (Stale(navigation)) return false;
       for (std::size_t k : framesets)
         if (!ActivateFrames(paths[k], reads[k]->frameCount, navigation)) return false;
+      if (framesetLost) return false;
     }
     if (tableEnds) return false;
   }

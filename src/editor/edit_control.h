@@ -137,7 +137,10 @@ class EditControl {
   // if it could not).
   void ApplyAll(std::vector<PlannedDocument>& planned);
   // Returns false when the walk must end (abandoned, or a frameset frame that never loaded).
-  bool ActivateFrames(const FramePath& frame, int frameCount, unsigned navigation);
+  // whileLoading runs once, right after the first frames are told to load: the work that can
+  // overlap their load.
+  bool ActivateFrames(const FramePath& frame, int frameCount, unsigned navigation,
+                      const std::function<void()>& whileLoading = nullptr);
   // The offers of the frames, placed in frame table order once the walk ends, so that the
   // first caret position does not depend on which frame completed first.
   void PlaceFrameOffers();

@@ -96,6 +96,15 @@ void BrowseControl::OnTopNavigationStarted(const std::string& url) {
 
 constexpr std::size_t kEarlyCopyMinBytes = 128 * 1024;
 
+namespace {
+// A frameset page shows nothing of its own: loaded early, its frames held back, it competes with
+// the browse pane for nothing, and its frames then load into a document that is ready. A false
+// match (the word in a comment) only loads a page early.
+bool LooksLikeFrameset(std::string_view html) {
+  return AsciiLower(html).find("<frameset") != std::string::npos;
+}
+}  // namespace
+
 // Where the source is known as soon as the page's answer arrives, the edit copy is written and
 // loaded while the browse pane still loads the page: a large page is loaded by both panes at once.
 // The preparation on completion then takes the answers fetched here rather than fetching again.
@@ -126,7 +135,7 @@ void BrowseControl::OnTopCommitted(const std::string& url) {
   // A small page loads in a moment once the browse pane has it; loaded early, it would only
   // compete with the browse pane for the site's answers (its pictures) rather than take them
   // from the cache. Its source still serves the completion.
-  if (source.bytes.size() < kEarlyCopyMinBytes) {
+  if (source.bytes.size() < kEarlyCopyMinBytes && !LooksLikeFrameset(source.text)) {
     keep();
     return;
   }
@@ -135,6 +144,39 @@ void BrowseControl::OnTopCommitted(const std::string& url) {
   keep();
   if (!WriteEditCopy(TempFolder() + kEditCopyName, url, page.edit.html)) return;
   EarlyEditCopy();
+}
+
+// The source of a frame that completed while its page still loads is fetched now, beside the
+// load of the other frames, for the page's preparation to take. One fetch at a time: a fetch
+// waits in a nested main loop, where the next frames complete, and fetches nested in each other
+// would hold every connection the session allows to the site.
+void BrowseControl::OnFrameComplete(const std::string& url) {
+  const unsigned navigation = navigation_;
+  const auto wanted = [this, navigation] {
+    return keptFor_ == navigation && navigation_ == navigation && preparedFor_ != navigation && !stopped_ &&
+           !window_.PublishShowing;
+  };
+  if (!wanted() || !browser_.Busy() || SiteRootOf(url).empty()) return;
+  prefetch_.push_back(url);
+  if (prefetching_) return;  // the fetch under way takes it next
+  prefetching_ = true;
+  while (!prefetch_.empty() && wanted()) {
+    const std::string next = std::move(prefetch_.front());
+    prefetch_.pop_front();
+    if (kept_.count(next)) continue;
+    std::map<std::string, FetchedPage> fetched;
+    const Fetcher keeping = [&](const std::string& u) {
+      FetchedPage page = fetch_(u);
+      fetched[u] = page;
+      return page;
+    };
+    keeping(next);
+    if (wanted()) FullPathOf(next, keeping);
+    // Kept only while the preparation has not begun: it may have taken or cleared the answers.
+    if (wanted()) kept_.merge(fetched);
+  }
+  prefetch_.clear();
+  prefetching_ = false;
 }
 
 FetchedPage BrowseControl::FetchKept(const std::string& url) {

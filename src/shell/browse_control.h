@@ -1,5 +1,6 @@
 #pragma once
 #include <functional>
+#include <deque>
 #include <map>
 #include <memory>
 #include <string>
@@ -83,6 +84,8 @@ class BrowseControl {
   void OnNewWindow(bool& cancel);
   void OnDownloadComplete();
   void OnDocumentComplete(bool topLevel);
+  // A frame's document completed: its address is its own.
+  void OnFrameComplete(const std::string& url);
 
   bool Stopped() const { return stopped_; }
   bool AddressShown() const { return addressShown_; }
@@ -108,6 +111,8 @@ class BrowseControl {
   unsigned preparedFor_ = 0;   // the navigation whose completion was prepared
   unsigned keptFor_ = 0;       // the navigation of the kept answers
   std::map<std::string, FetchedPage> kept_;
+  std::deque<std::string> prefetch_;  // frames completed, their sources not fetched yet
+  bool prefetching_ = false;
 };
 
 }  // namespace pq

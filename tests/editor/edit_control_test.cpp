@@ -118,14 +118,15 @@ class FakeBrowser : public pq::EditPaneBrowser {
   }
   std::string SelectionText(const FramePath&) override { return ""; }
   bool ExecCommand(const FramePath&, const std::string&, const std::string&) override { return false; }
-  // The frames asked for load while the pane waits (one event per wait), like the real loop.
+  // The frames asked for complete one by one while the pane waits, until what it waits for
+  // holds or nothing more comes, like the real loop.
   bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds) override {
     ++waits;
     if (duringWait) {
       auto hook = std::move(duringWait);
       hook();
     }
-    if (!pending.empty()) {
+    while (!done() && !pending.empty()) {
       const auto at = lastFirst ? pending.end() - 1 : pending.begin();
       const auto [frame, url] = *at;
       pending.erase(at);
@@ -304,12 +305,13 @@ TEST_F(EditControlTest, FramesetLoadsItsFramesTogetherAndActivatesTheEditableOne
   Load();
   EXPECT_EQ(site_.Status, PageStatus::Part);
   EXPECT_EQ(status_.Icon(), pq::EditStatusIcon::Exclamation);
-  // Both frames are sent to their copies at once; each is activated once it has loaded.
+  // Both frames are sent to their copies at once, the frameset document is activated while
+  // they load, and they are activated once loaded.
   std::vector<std::string> frameCalls;
   for (const auto& c : browser_.calls)
     if (c.rfind("navigateFrame", 0) == 0 || c.rfind("style", 0) == 0) frameCalls.push_back(c);
-  EXPECT_EQ(frameCalls, (std::vector<std::string>{"style []", "navigateFrame [0] frmpage1.htm",
-                                                  "navigateFrame [1] frmpage2.htm", "style [0]", "style [1]"}));
+  EXPECT_EQ(frameCalls, (std::vector<std::string>{"navigateFrame [0] frmpage1.htm", "navigateFrame [1] frmpage2.htm",
+                                                  "style []", "style [0]", "style [1]"}));
   EXPECT_NE(browser_.docs[{0}].styles[0].find("read-write"), std::string::npos);
   EXPECT_EQ(browser_.docs[{1}].styles[0].find("read-write"), std::string::npos);  // shown inert
   EXPECT_TRUE(browser_.docs[{1}].hooked);
@@ -552,7 +554,8 @@ TEST_F(EditControlTest, AnEarlyEditCopyHoldsBackEveryFrameUntilItsCopiesAreKnown
   EXPECT_NE(events_.find("NavigateComplete;"), std::string::npos);
 }
 
-// Frames that have loaded by the time the walk looks go together: one read, one activation.
+// The frames of a frameset, completing one by one, are read and activated together once all
+// have loaded: one read, one activation.
 TEST_F(EditControlTest, FramesLoadedTogetherAreReadAndActivatedTogether) {
   struct CountingBrowser : FakeBrowser {
     std::vector<std::optional<pq::ActivationRead>> ReadAllForActivation(const std::vector<FramePath>& frames) override {
@@ -570,14 +573,6 @@ TEST_F(EditControlTest, FramesLoadedTogetherAreReadAndActivatedTogether) {
     AddFrame(Page("", {text}));
     browser.copies = browser_.copies;
   }
-  // All three complete during the first wait.
-  browser.duringWait = [&] {
-    while (!browser.pending.empty()) {
-      const auto [frame, url] = browser.pending.front();
-      browser.pending.erase(browser.pending.begin());
-      control.OnDocumentComplete(frame, url);
-    }
-  };
   control.Navigate();
   control.OnNavigateComplete({}, pq::CopyAddressOf(CopyPath()));
   control.OnDocumentComplete({}, pq::CopyAddressOf(CopyPath()));

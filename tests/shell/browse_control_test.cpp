@@ -4,6 +4,7 @@
 
 #include "support/private_temp.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -367,6 +368,51 @@ TEST_F(BrowseControlTest, AnEarlyEditCopyIsWrittenAsThePageArrivesAndItsFetchSer
   // The next load of the same address fetches afresh.
   Load(url);
   EXPECT_GT(fetched.size(), fetchesEarly);
+}
+
+// A frameset, however small, is copied early; each frame's source is fetched as the frame
+// completes, one fetch at a time (a frame completing during a fetch waits for it rather than
+// nest another), and the completion takes those answers.
+TEST_F(BrowseControlTest, AFramesetIsCopiedEarlyAndItsFramesFetchedAsTheyComplete) {
+  const std::string url = kSite + "frames.htm", a = kSite + "a.htm", b = kSite + "b.htm";
+  pages_[url] = "<html><FRAMESET cols=50%,50%><frame src=a.htm><frame src=b.htm></FRAMESET></html>";
+  pages_[a] = "<html><body><p>frame a</p></body></html>";
+  pages_[b] = "<html><body><p>frame b</p></body></html>";
+  std::vector<std::string> fetched;
+  bool bCompletedDuringA = false;
+  onFetch_ = [&](const std::string& u) {
+    fetched.push_back(u);
+    if (u == a && !bCompletedDuringA) {
+      bCompletedDuringA = true;
+      control_.OnFrameComplete(b);
+      EXPECT_EQ(std::count(fetched.begin(), fetched.end(), b), 0) << "a fetch nested in another";
+    }
+  };
+  bool early = false;
+  control_.EarlyEditCopy = [&] { early = true; };
+  bool cancel = false;
+  control_.OnBeforeNavigate(url, true, cancel);
+  control_.OnTopNavigationStarted(url);
+  browser_.busy = true;
+  control_.OnTopCommitted(url);
+  EXPECT_TRUE(early);
+  control_.OnFrameComplete(a);
+  control_.OnFrameComplete(a);  // a frame completing again is not fetched again
+  EXPECT_EQ(std::count(fetched.begin(), fetched.end(), a), 1);
+  EXPECT_EQ(std::count(fetched.begin(), fetched.end(), b), 1);
+  const std::size_t fetchesEarly = fetched.size();
+
+  browser_.busy = false;
+  Show(url, {a, b});
+  control_.OnDocumentComplete(true);
+  EXPECT_NE(events_.find("NavigationComplete"), std::string::npos);
+  EXPECT_EQ(fetched.size(), fetchesEarly) << "the completion fetched again";
+  ASSERT_EQ(frames_.Counter, 3);
+  EXPECT_EQ(frames_[1].Source(), pages_[a]);
+  EXPECT_EQ(frames_[2].Source(), pages_[b]);
+  // Once the page is prepared, a frame completing is the page's own business again.
+  control_.OnFrameComplete(a);
+  EXPECT_EQ(fetched.size(), fetchesEarly);
 }
 
 TEST_F(BrowseControlTest, NoEarlyEditCopyWhereItCouldReplaceWhatTheUserKeepsOrWouldNotPay) {

@@ -26,7 +26,8 @@ BrowseControlWidget::BrowseControlWidget(WindowState& window, FrameTable& frames
   };
   view_.NewWindow = [this](const std::string&, bool& cancel) { control_.OnNewWindow(cancel); };
   view_.DownloadComplete = [this] { control_.OnDownloadComplete(); };
-  view_.DocumentComplete = [this](const pq::FramePath& frame, const std::string&) {
+  view_.DocumentComplete = [this](const pq::FramePath& frame, const std::string& url) {
+    if (!frame.empty()) control_.OnFrameComplete(url);
     control_.OnDocumentComplete(frame.empty());
   };
 }
