@@ -71,8 +71,12 @@ void BrowseControl::OnBeforeNavigate(const std::string& url, bool topLevel, bool
     cancel = true;
     return;
   }
-  // The page coming again to be read in its character set is no new page to leave for.
-  if (topLevel && url != charsetReload_ && MayLeavePage && !MayLeavePage()) {
+  // The page coming again to be read in its character set is no new page to leave for. A frame
+  // of a prepared page navigating (a link in a frameset, one aimed at the whole window included)
+  // prepares the page again over the edit pane, so it is asked about like a page of its own;
+  // the frames of a page still loading are that page's own.
+  const bool leaving = topLevel ? url != charsetReload_ : !Record.busy;
+  if (leaving && MayLeavePage && !MayLeavePage()) {
     cancel = true;
     return;
   }
@@ -80,7 +84,7 @@ void BrowseControl::OnBeforeNavigate(const std::string& url, bool topLevel, bool
     ShowAddress(url);
     ++navigation_;
   }
-  askedToLeave_ = topLevel;
+  askedToLeave_ = topLevel || leaving;
   stopped_ = false;
   Record.busy = true;
   SetStatusText("Loading page", 10, 50);

@@ -886,6 +886,39 @@ TEST_F(PublishApp, ACancelledPostTheWebsiteStoredEndsAsAnyPublication) {
 }
 
 // Runs last: the close image with changes that are not published.
+// A link in a frame of the browse pane would prepare the frameset again over the edit pane:
+// with unpublished changes the user is asked first, and staying keeps the page and the changes
+// as they were. Both a link into another frame and one to the whole window.
+TEST_F(PublishApp, AFrameLinkWithUnpublishedChangesAsksAndStayingKeepsThem) {
+  Open("frames.htm");
+  EditTab();
+  const pq::FramePath frame = W().EditPaneWidget().Control().InitialControl().frame;
+  const std::string id = W().EditPaneWidget().Control().InitialControl().id;
+  Xdo({"type", "--delay", "20", "Unsaved "});
+  Click(W().Header(TabHeader::ImgBrowse).Widget(), 20, 10);
+  pq::engine::WebView& browse = W().BrowsePaneWidget().View();
+  // The menu frame's "This week" (into the news frame) and "Back to the home page" (_top).
+  for (const int link : {0, 2}) {
+    const auto rect = browse.Evaluate("(() => { const r = window.frames[0].document.links[" + std::to_string(link) +
+                                      "].getBoundingClientRect(); return {x: r.left + 8, y: r.top + r.height / 2}; })()");
+    ASSERT_TRUE(rect && !(*rect)["x"].IsNull()) << "the menu frame's link was not found";
+    Script script;
+    script.Then("question asked", [] { return Shown(WindowTitled("Unpublished Changes")); }, [] {
+      pqtest::ShotOf("-frame-link-question");
+      ClickWidget(pqtest::FindByName(GTK_WIDGET(WindowTitled("Unpublished Changes")), "NoButton"));
+    });
+    script.Start();
+    Click(browse.Widget(), static_cast<int>((*rect)["x"].number) + 2, static_cast<int>((*rect)["y"].number) + 2);
+    EXPECT_TRUE(pqtest::WaitFor([&] { return script.Done(); }, 20s)) << "link " << link << ": " << script.Pending();
+    pqtest::Pump(1000);
+    EXPECT_EQ(browse.LocationURL(), Url("frames.htm")) << link;
+    const auto span = W().EditPaneWidget().View().ElementById(frame, id);
+    ASSERT_TRUE(span) << link;
+    EXPECT_NE(span->text.find("Unsaved"), std::string::npos) << link << ": " << span->text;
+    EXPECT_FALSE(W().State().EditTabPreparing) << link;
+  }
+}
+
 TEST_F(PublishApp, ZClosingWithUnpublishedChangesAsksAndStayingKeepsThem) {
   Open("index.htm");
   EditTab();

@@ -145,6 +145,48 @@ TEST_F(BrowseControlTest, AFrameNavigatingOnItsOwnPreparesThePageAgain) {
   EXPECT_NE(frames_[1].EditHTML().find("OrigURL=\"" + kSite + "c.htm\""), std::string::npos);
 }
 
+// A frame of a prepared page navigating prepares the page again over the edit pane: the user is
+// asked first, as for a page of its own, and staying leaves everything as it was. The frames of a
+// page still loading are not asked about.
+TEST_F(BrowseControlTest, AFrameOfAPreparedPageNavigatingAsksToLeaveTheEditsFirst) {
+  const std::string url = kSite + "frames.htm";
+  pages_[url] = "<html><frameset><frame src=a.htm></frameset></html>";
+  int asked = 0;
+  bool stay = false;
+  control_.MayLeavePage = [&] {
+    ++asked;
+    return !stay;
+  };
+  bool cancel = false;
+  control_.OnBeforeNavigate(url, true, cancel);
+  control_.OnTopNavigationStarted(url);
+  browser_.busy = true;
+  Show(url, {kSite + "a.htm"});
+  control_.OnBeforeNavigate(kSite + "a.htm", false, cancel);
+  EXPECT_FALSE(cancel);
+  EXPECT_EQ(asked, 1) << "a frame of the page loading was asked about";
+  browser_.busy = false;
+  control_.OnDocumentComplete(true);
+  ASSERT_NE(events_.find("NavigationComplete"), std::string::npos);
+
+  events_.clear();
+  stay = true;
+  control_.OnBeforeNavigate(kSite + "c.htm", false, cancel);  // a link in the frame; the user stays
+  EXPECT_TRUE(cancel);
+  EXPECT_EQ(asked, 2);
+  EXPECT_EQ(events_, "");
+  EXPECT_FALSE(control_.Record.busy);
+
+  stay = false;
+  cancel = false;
+  control_.OnBeforeNavigate(kSite + "c.htm", false, cancel);  // and now leaves
+  EXPECT_FALSE(cancel);
+  EXPECT_EQ(asked, 3);
+  Show(url, {kSite + "c.htm"});
+  control_.OnDocumentComplete(false);
+  EXPECT_EQ(events_, "StartedNavigation;ButtonsDisable;NavigationComplete;");
+}
+
 TEST_F(BrowseControlTest, AnAddressWithAnEmptyHostIsCancelledSilently) {
   bool cancel = false;
   control_.OnBeforeNavigate("http:///index.htm", true, cancel);
