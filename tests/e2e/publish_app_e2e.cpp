@@ -917,6 +917,19 @@ TEST_F(PublishApp, AFrameLinkWithUnpublishedChangesAsksAndStayingKeepsThem) {
     EXPECT_NE(span->text.find("Unsaved"), std::string::npos) << link << ": " << span->text;
     EXPECT_FALSE(W().State().EditTabPreparing) << link;
   }
+  // Leaving by the link to the whole window: the home page comes, prepared as any other.
+  const auto rect = browse.Evaluate(
+      "(() => { const r = window.frames[0].document.links[2].getBoundingClientRect(); return {x: r.left + 8, y: r.top + r.height / 2}; })()");
+  ASSERT_TRUE(rect && !(*rect)["x"].IsNull());
+  Script script;
+  script.Then("question asked", [] { return Shown(WindowTitled("Unpublished Changes")); }, [] {
+    ClickWidget(pqtest::FindByName(GTK_WIDGET(WindowTitled("Unpublished Changes")), "YesButton"));
+  });
+  script.Start();
+  Click(browse.Widget(), static_cast<int>((*rect)["x"].number) + 2, static_cast<int>((*rect)["y"].number) + 2);
+  EXPECT_TRUE(pqtest::WaitFor([&] { return script.Done(); }, 20s)) << script.Pending();
+  ASSERT_TRUE(pqtest::WaitFor([&] { return browse.LocationURL() == Url("index.htm"); }, 20s)) << browse.LocationURL();
+  EXPECT_TRUE(WaitReady());
 }
 
 TEST_F(PublishApp, ZClosingWithUnpublishedChangesAsksAndStayingKeepsThem) {

@@ -27,8 +27,10 @@ BrowseControlWidget::BrowseControlWidget(WindowState& window, FrameTable& frames
   view_.NewWindow = [this](const std::string&, bool& cancel) { control_.OnNewWindow(cancel); };
   view_.DownloadComplete = [this] { control_.OnDownloadComplete(); };
   view_.DocumentComplete = [this](const pq::FramePath& frame, const std::string& url) {
-    if (!frame.empty()) control_.OnFrameComplete(url);
+    // The completion first: the fetch for a frame waits in the main loop, where the page's own
+    // completion may come, and this frame's must not arrive after it.
     control_.OnDocumentComplete(frame.empty());
+    if (!frame.empty()) control_.OnFrameComplete(url);
   };
 }
 
