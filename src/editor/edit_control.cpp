@@ -29,6 +29,7 @@ void EditControl::StartNavigation() {
   navigationBlocked_ = false;
   UndoCount = 0;
   RedoCount = 0;
+  earlyFrames_.clear();
   ++navigation_;
   if (editing_) {
     // Empties the histories (their entries belong to the documents being replaced) and raises
@@ -51,6 +52,24 @@ void EditControl::Preload() {
   preloaded_.emplace();
   preloaded_->copy = std::move(*copy);
   browser_.Navigate(CopyAddressOf(TempFolder() + kEditCopyName));
+}
+
+void EditControl::PreloadFrame(const FramePath& frame, const std::string& file) {
+  if (!preloaded_ || preloaded_->takenOver || frame.size() != 1 || frame[0] < 0) return;
+  preloaded_->frames[frame[0]] = file;
+  if (preloaded_->complete) SendEarlyFrames();
+}
+
+void EditControl::SendEarlyFrames() {
+  if (!preloaded_ || preloaded_->frames.empty()) return;
+  std::vector<std::string> urls(static_cast<std::size_t>(preloaded_->frames.rbegin()->first + 1));
+  for (const auto& [index, file] : preloaded_->frames) {
+    urls[static_cast<std::size_t>(index)] = CopyAddressOf(file);
+    navigated_.ClearNavigated(file);
+    earlyFrames_[file] = index;
+  }
+  preloaded_->frames.clear();
+  browser_.NavigateFrames({}, urls);
 }
 
 void EditControl::Navigate() {
@@ -215,6 +234,7 @@ void EditControl::OnDocumentComplete(const FramePath& frame, const std::string& 
     // Navigate decides whether it is the page wanted; meanwhile the document is read, beside
     // the browse pane's load (without page scripts nothing changes it until it is activated).
     preloaded_->complete = true;
+    SendEarlyFrames();
     preloaded_->reading = true;
     const unsigned navigation = navigation_;
     auto read = browser_.ReadForActivation({});
@@ -358,8 +378,11 @@ bool EditControl::ActivateFrames(const FramePath& frame, int frameCount, unsigne
         uncopied.push_back(i);
         continue;
       }
-      navigated_.ClearNavigated(l.file);
-      urls[static_cast<std::size_t>(i)] = CopyAddressOf(l.file);
+      const auto early = earlyFrames_.find(l.file);
+      if (early == earlyFrames_.end() || !frame.empty() || early->second != i) {
+        navigated_.ClearNavigated(l.file);
+        urls[static_cast<std::size_t>(i)] = CopyAddressOf(l.file);
+      }  // else loading or loaded there already
       loading.push_back(std::move(l));
       if (loading.back().hasFrames) {
         ++i;

@@ -1,6 +1,7 @@
 #pragma once
 #include <chrono>
 #include <functional>
+#include <map>
 #include <optional>
 #include <set>
 #include <string>
@@ -59,6 +60,10 @@ class EditControl {
   // neither checked nor activated until Navigate finds the copy it is asked for the same; a
   // different one is loaded as ever.
   void Preload();
+  // Loads a frame's copy written early into that frame of the edit copy loaded early (once its
+  // document has completed); the walk of the frames then takes it as loaded when the frame
+  // table names the same file for that frame.
+  void PreloadFrame(const FramePath& frame, const std::string& file);
   void StopBrowser();
   // Offers a span as the first caret position; once an offer was fixed, later ones are ignored.
   void SetInitialControl(const FramePath& frame, const std::string& id, bool fixed);
@@ -180,7 +185,11 @@ class EditControl {
     bool takenOver = false;
     bool reading = false;
     std::optional<ActivationRead> read;
+    std::map<int, std::string> frames;  // early frame copies by frame, sent once complete
   };
+  // The early frame copies sent to frames of the top document: file, frame index.
+  std::map<std::string, int> earlyFrames_;
+  void SendEarlyFrames();
   std::optional<Preloaded> preloaded_;
   void StartNavigation();
   void ReleaseHeldFrames();

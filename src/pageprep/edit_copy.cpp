@@ -13,7 +13,8 @@ bool IsPageCantBeDisplayed(const std::string& outerText) {
 
 EditCopyOutcome PrepareEditCopy(std::shared_ptr<const PageDocument> document, PageRecord& record,
                                 FrameTable& frames, std::string& startPageUrl,
-                                const Fetcher& fetch, const EditCopyProgress& progress) {
+                                const Fetcher& fetch, const EditCopyProgress& progress,
+                                std::vector<EarlyFrameCopy>* earlyFrames) {
   if (!document) return EditCopyOutcome::Ignored;
   const std::string url = document->LocationURL().value_or("");
   if (url.empty()) return EditCopyOutcome::Ignored;
@@ -46,7 +47,7 @@ EditCopyOutcome PrepareEditCopy(std::shared_ptr<const PageDocument> document, Pa
     return EditCopyOutcome::NotWritten;
   if (hasFrames) {
     ClearFrameCopies(frames);
-    WriteFrameCopies(std::move(frameCopies), frames);
+    WriteFrameCopies(std::move(frameCopies), frames, kFramePrefix, earlyFrames);
   }
   page.busy = false;
   if (startPageUrl.empty()) startPageUrl = url;

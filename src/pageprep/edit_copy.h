@@ -55,9 +55,11 @@ bool IsPageCantBeDisplayed(const std::string& outerText);
 // and OrigURL markers, writes TempFolder + "webed.htm", and for a frameset the frame copies
 // and the frame table. Fills the record and sets startPageUrl when it is still empty; both are
 // left alone when the preparation is abandoned or webed.htm cannot be written.
+// Frame copies written early with the same address and text are taken over from earlyFrames.
 EditCopyOutcome PrepareEditCopy(std::shared_ptr<const PageDocument> document, PageRecord& record,
                                 FrameTable& frames, std::string& startPageUrl,
-                                const Fetcher& fetch, const EditCopyProgress& progress = {});
+                                const Fetcher& fetch, const EditCopyProgress& progress = {},
+                                std::vector<EarlyFrameCopy>* earlyFrames = nullptr);
 
 // The OrigURL marker of the document shown in the edit pane, or "".
 std::string CurrentOrigURL(const PageDocument* editDocument);

@@ -9,6 +9,7 @@ namespace pq {
 inline constexpr const char* kFrameError = "FrameError";
 inline constexpr const char* kFramePrefix = "frmpage";
 inline constexpr const char* kFramePreviewPrefix = "frmpreview";
+inline constexpr const char* kFrameEarlyPrefix = "frmearly";  // copies written while the page loads
 
 struct FrameEntry {
   std::string File;         // path of the frame's edit copy, or "FrameError"
@@ -37,7 +38,8 @@ struct FrameTable {
   const FrameEntry& operator[](int i) const { return Entries.at(static_cast<std::size_t>(i)); }
 };
 
-// Deletes the frame edit copies frmpage1.htm, frmpage2.htm, ... and sets the counter to 1.
+// Deletes the frame edit copies frmpage1.htm, frmpage2.htm, ... and those the table names, and
+// sets the counter to 1.
 void ClearFrameCopies(FrameTable& table);
 
 }  // namespace pq

@@ -33,13 +33,13 @@ void FetchFramesAt(const PageDocument* document, const Fetcher& fetch, std::size
   }
 }
 
-std::string WriteFrameCopy(const FrameCopy& copy, const std::string& prefix) {
+}  // namespace
+
+std::string WriteFrameCopyFile(const FrameCopy& copy, const std::string& prefix) {
   const std::string path = NumberedFileName(prefix);
   WriteEditCopy(path, copy.href, copy.entry.EditHTML());  // a copy not written fails to load later
   return path;
 }
-
-}  // namespace
 
 FrameCopy FetchFrameCopy(const PageDocument& document, const Fetcher& fetch) {
   FrameCopy copy;
@@ -70,7 +70,18 @@ std::vector<FrameCopy> FetchFrameCopies(const PageDocument* document, const Fram
   return copies;
 }
 
-void WriteFrameCopies(std::vector<FrameCopy> copies, FrameTable& table, const std::string& prefix) {
+void WriteFrameCopies(std::vector<FrameCopy> copies, FrameTable& table, const std::string& prefix,
+                      std::vector<EarlyFrameCopy>* early) {
+  const auto takeEarly = [&](const FrameCopy& copy) -> std::string {
+    if (!early) return "";
+    for (auto it = early->begin(); it != early->end(); ++it) {
+      if (it->href != copy.href || it->editHTML != copy.entry.EditHTML() || !FileExists(it->file)) continue;
+      std::string file = std::move(it->file);
+      early->erase(it);
+      return file;
+    }
+    return "";
+  };
   for (FrameCopy& copy : copies) {
     if (table.Full()) break;
     const int index = table.Counter;
@@ -78,7 +89,8 @@ void WriteFrameCopies(std::vector<FrameCopy> copies, FrameTable& table, const st
       table[index] = FrameEntry{};
       table[index].File = kFrameError;
     } else {
-      copy.entry.File = WriteFrameCopy(copy, prefix);
+      copy.entry.File = takeEarly(copy);
+      if (copy.entry.File.empty()) copy.entry.File = WriteFrameCopyFile(copy, prefix);
       table[index] = std::move(copy.entry);
     }
     table.Counter = index + 1;
@@ -92,7 +104,7 @@ void PrepareFrames(const PageDocument* document, FrameTable& table, const Fetche
 std::string MakeFrameCopy(const PageDocument& document, int index, const std::string& prefix,
                           FrameTable& table, const Fetcher& fetch) {
   FrameCopy copy = FetchFrameCopy(document, fetch);
-  const std::string path = WriteFrameCopy(copy, prefix);
+  const std::string path = WriteFrameCopyFile(copy, prefix);
   copy.entry.File = std::move(table[index].File);
   copy.entry.HasFrames = table[index].HasFrames;
   table[index] = std::move(copy.entry);

@@ -56,10 +56,22 @@ struct FrameCopy {
 // leaves no trace.
 std::vector<FrameCopy> FetchFrameCopies(const PageDocument* document, const FrameTable& table,
                                         const Fetcher& fetch);
+// A frame's copy written while its page still loads, for the edit pane to load ahead; the
+// page's preparation takes the file over where it would write the same.
+struct EarlyFrameCopy {
+  std::string href;
+  std::string editHTML;
+  std::string file;
+};
+
+// Writes one frame's copy under the smallest free prefix + n + ".htm" and returns its path.
+std::string WriteFrameCopyFile(const FrameCopy& copy, const std::string& prefix = kFramePrefix);
+
 // Writes fetched frame copies, each under the smallest free prefix + n + ".htm", into the table
-// from its counter on. Does not wait for anything.
+// from its counter on; a copy written early with the same address and text is taken over (and
+// removed from early) rather than written again. Does not wait for anything.
 void WriteFrameCopies(std::vector<FrameCopy> copies, FrameTable& table,
-                      const std::string& prefix = kFramePrefix);
+                      const std::string& prefix = kFramePrefix, std::vector<EarlyFrameCopy>* early = nullptr);
 
 // Both at once: the edit copies of all frames of a document from the table's counter on.
 void PrepareFrames(const PageDocument* document, FrameTable& table, const Fetcher& fetch);

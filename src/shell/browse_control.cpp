@@ -2,6 +2,7 @@
 
 #include "core/browser_commands.h"
 #include "text/page_decoding.h"
+#include "pageprep/frames.h"
 #include "pageprep/prepared_page.h"
 #include "pageprep/temp_files.h"
 #include "pageprep/url_ops.h"
@@ -116,6 +117,7 @@ void BrowseControl::OnTopCommitted(const std::string& url) {
   const unsigned navigation = navigation_;
   if (earlyFor_ == navigation || preparedFor_ == navigation) return;
   earlyFor_ = navigation;
+  DropEarlyFrameCopies();  // of a page left before it completed
   const bool asked = askedToLeave_;
   askedToLeave_ = false;
   const bool web = !SiteRootOf(url).empty();
@@ -143,10 +145,12 @@ void BrowseControl::OnTopCommitted(const std::string& url) {
     keep();
     return;
   }
+  const bool frameset = LooksLikeFrameset(source.text);
   const PreparedPage page = PreparePage(std::move(source), url, FullPathOf(url, keeping));
   if (overtaken()) return;
   keep();
   if (!WriteEditCopy(TempFolder() + kEditCopyName, url, page.edit.html)) return;
+  if (frameset) framesetEarlyFor_ = navigation;
   EarlyEditCopy();
 }
 
@@ -154,18 +158,18 @@ void BrowseControl::OnTopCommitted(const std::string& url) {
 // load of the other frames, for the page's preparation to take. One fetch at a time: a fetch
 // waits in a nested main loop, where the next frames complete, and fetches nested in each other
 // would hold every connection the session allows to the site.
-void BrowseControl::OnFrameComplete(const std::string& url) {
+void BrowseControl::OnFrameComplete(const FramePath& frame, const std::string& url) {
   const unsigned navigation = navigation_;
   const auto wanted = [this, navigation] {
     return keptFor_ == navigation && navigation_ == navigation && preparedFor_ != navigation && !stopped_ &&
            !window_.PublishShowing;
   };
   if (!wanted() || !browser_.Busy() || SiteRootOf(url).empty()) return;
-  prefetch_.push_back(url);
+  prefetch_.emplace_back(frame, url);
   if (prefetching_) return;  // the fetch under way takes it next
   prefetching_ = true;
   while (!prefetch_.empty() && wanted()) {
-    const std::string next = std::move(prefetch_.front());
+    const auto [path, next] = std::move(prefetch_.front());
     prefetch_.pop_front();
     if (kept_.count(next)) continue;
     std::map<std::string, FetchedPage> fetched;
@@ -177,10 +181,41 @@ void BrowseControl::OnFrameComplete(const std::string& url) {
     keeping(next);
     if (wanted()) FullPathOf(next, keeping);
     // Kept only while the preparation has not begun: it may have taken or cleared the answers.
-    if (wanted()) kept_.merge(fetched);
+    if (!wanted()) break;
+    WriteEarlyFrameCopy(path, next, fetched);
+    kept_.merge(fetched);
   }
   prefetch_.clear();
   prefetching_ = false;
+}
+
+// A frame of the frameset loaded early: its copy is written from the answers just fetched, for
+// the edit pane to load beside the browse pane. Only the frameset's own frames, whose places
+// in the copy loaded early are known; a frame whose page is an error or empty waits for the
+// preparation.
+void BrowseControl::WriteEarlyFrameCopy(const FramePath& frame, const std::string& url,
+                                        const std::map<std::string, FetchedPage>& fetched) {
+  if (framesetEarlyFor_ != navigation_ || frame.size() != 1 || !EarlyFrameCopied) return;
+  const auto source = fetched.find(url);
+  if (source == fetched.end() || !NotEditableReason(source->second).empty() ||
+      TrimWhitespace(source->second.text).empty())
+    return;
+  const Fetcher answered = [&](const std::string& u) {
+    const auto it = fetched.find(u);
+    return it == fetched.end() ? FetchedPage() : it->second;
+  };
+  DocumentSnapshot document;
+  document.location = url;
+  const FrameCopy copy = FetchFrameCopy(document, answered);
+  if (!copy.readable) return;
+  const std::string file = WriteFrameCopyFile(copy, kFrameEarlyPrefix);
+  earlyFrames_.push_back({copy.href, copy.entry.EditHTML(), file});
+  EarlyFrameCopied(frame, file);
+}
+
+void BrowseControl::DropEarlyFrameCopies() {
+  for (const EarlyFrameCopy& early : earlyFrames_) DeleteFileQuietly(early.file);
+  earlyFrames_.clear();
 }
 
 FetchedPage BrowseControl::FetchKept(const std::string& url) {
@@ -230,8 +265,10 @@ void BrowseControl::OnDocumentComplete(bool topLevel) {
   progress.Abandoned = [this, navigation] { return stopped_ || navigation_ != navigation; };
 
   const Fetcher fetch = [this](const std::string& url) { return FetchKept(url); };
-  const EditCopyOutcome outcome = PrepareEditCopy(document, Record, frames_, window_.StartPageUrl, fetch, progress);
+  const EditCopyOutcome outcome =
+      PrepareEditCopy(document, Record, frames_, window_.StartPageUrl, fetch, progress, &earlyFrames_);
   kept_.clear();
+  DropEarlyFrameCopies();  // those not taken over
   switch (outcome) {
     case EditCopyOutcome::PageCantBeDisplayed:
       addressShown_ = false;

@@ -4,11 +4,14 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "pageprep/edit_copy.h"
 #include "pageprep/fetcher.h"
 #include "pageprep/frame_table.h"
 #include "shell/status_bar.h"
+#include "core/frame_path.h"
 #include "core/window_state.h"
 
 namespace pq {
@@ -55,6 +58,8 @@ class BrowseControl {
   // The edit copy of the page still loading was written already (from its source, fetched as
   // the page arrived), for the edit pane to start loading; NavigationComplete still follows.
   std::function<void()> EarlyEditCopy;
+  // A frame of the frameset loaded early has its copy (file) written: the edit pane may load it.
+  std::function<void(const FramePath& frame, const std::string& file)> EarlyFrameCopied;
   std::function<void()> PageCantBeDisplayed;
   std::function<void(bool enable)> ForwardEnable;
   std::function<void(bool enable)> BackEnable;
@@ -85,7 +90,7 @@ class BrowseControl {
   void OnDownloadComplete();
   void OnDocumentComplete(bool topLevel);
   // A frame's document completed: its address is its own.
-  void OnFrameComplete(const std::string& url);
+  void OnFrameComplete(const FramePath& frame, const std::string& url);
 
   bool Stopped() const { return stopped_; }
   bool AddressShown() const { return addressShown_; }
@@ -111,7 +116,12 @@ class BrowseControl {
   unsigned preparedFor_ = 0;   // the navigation whose completion was prepared
   unsigned keptFor_ = 0;       // the navigation of the kept answers
   std::map<std::string, FetchedPage> kept_;
-  std::deque<std::string> prefetch_;  // frames completed, their sources not fetched yet
+  std::deque<std::pair<FramePath, std::string>> prefetch_;  // frames completed, not fetched yet
+  unsigned framesetEarlyFor_ = 0;  // the navigation whose frameset was loaded early
+  std::vector<EarlyFrameCopy> earlyFrames_;  // its frames' copies, not taken over yet
+  void WriteEarlyFrameCopy(const FramePath& frame, const std::string& url,
+                           const std::map<std::string, FetchedPage>& fetched);
+  void DropEarlyFrameCopies();
   bool prefetching_ = false;
 };
 

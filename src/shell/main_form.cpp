@@ -110,6 +110,9 @@ void MainForm::OnNavigationComplete() {
 }
 
 void MainForm::OnEarlyEditCopy() { view_.Edit().Preload(); }
+void MainForm::OnEarlyFrameCopy(const FramePath& frame, const std::string& file) {
+  view_.Edit().PreloadFrame(frame, file);
+}
 
 void MainForm::OnPageCantBeDisplayed() { view_.Browse().SetStatusText("Done", 100, 100); }
 

@@ -37,6 +37,7 @@ class MainForm {
   void OnStartedNavigation();
   void OnNavigationComplete();
   void OnEarlyEditCopy();
+  void OnEarlyFrameCopy(const FramePath& frame, const std::string& file);
   void OnPageCantBeDisplayed();
   void OnBackEnable(bool enable);
   void OnForwardEnable(bool enable);

@@ -1,6 +1,7 @@
 #pragma once
 #include <string>
 
+#include "core/frame_path.h"
 #include "shell/tab_headers.h"
 #include "shell/toolbar.h"
 
@@ -26,6 +27,8 @@ class EditPane {
   virtual void Navigate() = 0;
   // Starts loading the edit copy written early, while the browse pane still loads its page.
   virtual void Preload() = 0;
+  // Starts loading a frame's copy written early into that frame of the edit copy loaded early.
+  virtual void PreloadFrame(const FramePath& frame, const std::string& file) = 0;
   virtual void StopBrowser() = 0;
   // Puts the caret in the first editable region (the Edit tab was selected).
   virtual void ActivateInitialControl() = 0;

@@ -40,6 +40,7 @@ std::string ConnectFailedMessage() {
 void DeleteLeftoverCopies() {
   DeleteNumberedFiles("frmpage");
   DeleteNumberedFiles("frmpreview");
+  DeleteNumberedFiles("frmearly");
 }
 
 void SplashCheck::CheckPageLoaded(const std::optional<std::string>& outerHTML,

@@ -593,38 +593,39 @@ TEST_F(EditPaneTest, PublishCompleteOpensThePublishedPage) {
 
 TEST_F(EditPaneTest, FramesetFramesLoadTogetherAndFollowTheirFlags) {
   pqtest::ShotOnFailure shot;
-  // The moments of each frame document in the edit view, in order.
+  // The moments of each frame's copy in the edit view, in order, by frame (a frame's copy may
+  // have been written while the browse pane loaded the page, under a name of its own).
   std::vector<std::string> moments;
   auto& view = EditView();
   auto navigated = view.NavigateComplete;
   auto completed = view.DocumentComplete;
+  const auto isCopy = [](const std::string& url) {
+    return url.find("frmpage") != std::string::npos || url.find("frmearly") != std::string::npos;
+  };
   view.NavigateComplete = [&, navigated](const pq::FramePath& f, const std::string& url) {
-    if (!f.empty() && url.find("frmpage") != std::string::npos) moments.push_back("start " + pq::LastPathSegment(url));
+    if (!f.empty() && isCopy(url)) moments.push_back("start " + pq::FramePathLiteral(f));
     navigated(f, url);
   };
   view.DocumentComplete = [&, completed](const pq::FramePath& f, const std::string& url) {
-    if (!f.empty() && url.find("frmpage") != std::string::npos) moments.push_back("done " + pq::LastPathSegment(url));
+    if (!f.empty() && isCopy(url)) moments.push_back("done " + pq::FramePathLiteral(f));
     completed(f, url);
   };
   ASSERT_TRUE(Load(site_->url() + "/frames.htm"));
   view.NavigateComplete = navigated;
   view.DocumentComplete = completed;
 
-  // frames.htm: menu and the inner frameset are sent to their copies together; the inner
-  // frameset's frames (news and hours) get theirs once it has loaded. Each frame starts once
-  // and completes once.
+  // frames.htm: menu and the inner frameset get their copies; the inner frameset's frames
+  // (news and hours) get theirs once it has loaded. Each frame starts once and completes once.
   auto at = [&](const std::string& moment) {
     const auto it = std::find(moments.begin(), moments.end(), moment);
     EXPECT_EQ(std::count(moments.begin(), moments.end(), moment), 1) << moment << " " << ::testing::PrintToString(moments);
     return it - moments.begin();
   };
   EXPECT_EQ(moments.size(), 8u) << ::testing::PrintToString(moments);
-  for (int i = 1; i <= 4; ++i) {
-    const std::string page = "frmpage" + std::to_string(i) + ".htm";
-    EXPECT_LT(at("start " + page), at("done " + page)) << ::testing::PrintToString(moments);
-  }
-  for (const char* inner : {"start frmpage3.htm", "start frmpage4.htm"})
-    EXPECT_LT(at("done frmpage2.htm"), at(inner)) << ::testing::PrintToString(moments);
+  for (const char* frame : {"[0]", "[1]", "[1,0]", "[1,1]"})
+    EXPECT_LT(at(std::string("start ") + frame), at(std::string("done ") + frame)) << ::testing::PrintToString(moments);
+  for (const char* inner : {"start [1,0]", "start [1,1]"})
+    EXPECT_LT(at("done [1]"), at(inner)) << ::testing::PrintToString(moments);
   const auto& docs = Edit().Documents();
   ASSERT_EQ(docs.size(), 5u);
   const std::vector<pq::FramePath> paths = {{}, {0}, {1}, {1, 0}, {1, 1}};
@@ -635,7 +636,7 @@ TEST_F(EditPaneTest, FramesetFramesLoadTogetherAndFollowTheirFlags) {
   for (const pq::FramePath& f : {pq::FramePath{0}, pq::FramePath{1, 0}, pq::FramePath{1, 1}}) {
     auto location = view.FrameLocation(f);
     ASSERT_TRUE(location);
-    EXPECT_NE(location->find("frmpage"), std::string::npos);
+    EXPECT_TRUE(isCopy(*location)) << *location;
     auto span = view.ElementById(f, "ZZZEDIT1");
     ASSERT_TRUE(span) << pq::FramePathLiteral(f);
     EXPECT_TRUE(span->editable) << pq::FramePathLiteral(f);

@@ -54,6 +54,9 @@ class EditPaneWindow {
       Log("EarlyEditCopy");
       edit->Control().Preload();
     };
+    b.EarlyFrameCopied = [this](const pq::FramePath& frame, const std::string& file) {
+      edit->Control().PreloadFrame(frame, file);
+    };
     e.ButtonsEnable = [this] { Log("ButtonsEnable"); };
     e.NavigateComplete = [this] {
       Log("NavigateComplete");

@@ -554,6 +554,41 @@ TEST_F(EditControlTest, AnEarlyEditCopyHoldsBackEveryFrameUntilItsCopiesAreKnown
   EXPECT_NE(events_.find("NavigateComplete;"), std::string::npos);
 }
 
+// A frame's copy written early is loaded into the frameset loaded early once that has completed;
+// the walk then takes it as that frame's when the table names the same file, and loads the
+// table's own copy when it does not.
+TEST_F(EditControlTest, AFrameCopyLoadedEarlyIsNotLoadedAgain) {
+  for (const bool same : {true, false}) {
+    browser_.calls.clear();
+    browser_.docs.clear();
+    browser_.copies.clear();
+    frames_ = pq::FrameTable{};
+    browser_.docs[{}] = Page(EditHTML("", "http://site.test/frames.htm"), {}, 2);
+    AddFrame(Page("", {"Menu"}));
+    AddFrame(Page("", {"News"}));
+    const std::string early = pq::TempFolder() + "frmearly1.htm";
+    browser_.copies["frmearly1.htm"] = Page("", {"Menu"});
+    if (same) frames_[1].File = early;
+    WriteCopy("early");
+    control_.Preload();
+    control_.PreloadFrame({0}, early);
+    const auto sent = [&](const std::string& call) {
+      return std::count(browser_.calls.begin(), browser_.calls.end(), call);
+    };
+    EXPECT_EQ(sent("navigateFrame [0] frmearly1.htm"), 0) << "sent before its frameset completed";
+    Complete();
+    EXPECT_EQ(sent("navigateFrame [0] frmearly1.htm"), 1);
+    WriteCopy("early");
+    control_.Navigate();
+    EXPECT_EQ(sent("navigateFrame [0] frmearly1.htm"), 1) << same;
+    EXPECT_EQ(sent("navigateFrame [0] frmpage1.htm"), same ? 0 : 1) << same;
+    EXPECT_EQ(sent("navigateFrame [1] frmpage2.htm"), 1) << same;
+    EXPECT_TRUE(browser_.docs[{0}].hooked) << same;
+    EXPECT_TRUE(browser_.docs[{1}].hooked) << same;
+    EXPECT_NE(events_.find("NavigateComplete;"), std::string::npos) << same;
+  }
+}
+
 // The frames of a frameset, completing one by one, are read and activated together once all
 // have loaded: one read, one activation.
 TEST_F(EditControlTest, FramesLoadedTogetherAreReadAndActivatedTogether) {

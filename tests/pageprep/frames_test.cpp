@@ -82,6 +82,29 @@ TEST_F(FramesTest, NestedFramesAreCopiedDepthFirstWithTheirTableEntries) {
   EXPECT_NE(table[1].EditHTML().find("<html><!--FullPath=\"" + kSite + "a.htm\"--><!--OrigURL=\""), std::string::npos);
 }
 
+// A frame's copy written while its page loaded is taken over by the preparation only where it
+// holds exactly what would be written for that address; any other is written afresh.
+TEST_F(FramesTest, ACopyWrittenEarlyIsTakenOverOnlyWhereItIsTheSame) {
+  for (const char* name : {"a.htm", "b.htm"})
+    pages_[kSite + name] = std::string("<html><body>Frame ") + name + "</body></html>";
+  const auto top = Doc(kSite + "fs.htm", {Doc(kSite + "a.htm"), Doc(kSite + "b.htm")});
+  const auto early = [&](const std::string& name) {
+    const pq::FrameCopy copy = pq::FetchFrameCopy(Doc(kSite + name), Fetch());
+    return pq::EarlyFrameCopy{copy.href, copy.entry.EditHTML(), pq::WriteFrameCopyFile(copy, pq::kFrameEarlyPrefix)};
+  };
+  std::vector<pq::EarlyFrameCopy> written = {early("a.htm"), early("b.htm")};
+  const std::string aFile = written[0].file, bFile = written[1].file;
+  pages_[kSite + "b.htm"] = "<html><body>Frame b, changed since</body></html>";
+
+  pq::FrameTable table;
+  pq::WriteFrameCopies(pq::FetchFrameCopies(&top, table, Fetch()), table, pq::kFramePrefix, &written);
+  EXPECT_EQ(table[1].File, aFile);
+  EXPECT_EQ(table[2].File, pq::TempFolder() + "frmpage1.htm");
+  EXPECT_NE(Read(table[2].File).find("changed since"), std::string::npos);
+  ASSERT_EQ(written.size(), 1u);  // left for the caller to delete
+  EXPECT_EQ(written[0].file, bFile);
+}
+
 TEST_F(FramesTest, AnUnreadableFrameIsMarkedAndTheOthersGoOn) {
   pages_[kSite + "b.htm"] = "<html><body>B</body></html>";
   const auto top = Doc(kSite + "fs.htm", {Unreadable(), Doc(kSite + "b.htm")});

@@ -154,6 +154,13 @@ TEST_F(TempFilesTest, ClearFrameCopiesStopsAtTheFirstGap) {
   EXPECT_FALSE(pq::FileExists(folder + "frmpage1.htm"));
   EXPECT_FALSE(pq::FileExists(folder + "frmpage2.htm"));
   EXPECT_TRUE(pq::FileExists(folder + "frmpage4.htm"));
+
+  // A copy written early keeps its own name; the table's mention of it is enough.
+  Touch(folder + "frmearly3.htm");
+  table.Counter = 2;
+  table[1].File = folder + "frmearly3.htm";
+  pq::ClearFrameCopies(table);
+  EXPECT_FALSE(pq::FileExists(folder + "frmearly3.htm"));
 }
 
 TEST_F(TempFilesTest, FileExistsAndDeleteQuietly) {

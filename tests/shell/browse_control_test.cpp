@@ -426,23 +426,32 @@ TEST_F(BrowseControlTest, AFramesetIsCopiedEarlyAndItsFramesFetchedAsTheyComplet
     fetched.push_back(u);
     if (u == a && !bCompletedDuringA) {
       bCompletedDuringA = true;
-      control_.OnFrameComplete(b);
+      control_.OnFrameComplete({1}, b);
       EXPECT_EQ(std::count(fetched.begin(), fetched.end(), b), 0) << "a fetch nested in another";
     }
   };
   bool early = false;
   control_.EarlyEditCopy = [&] { early = true; };
+  std::map<pq::FramePath, std::string> earlyFrames;
+  control_.EarlyFrameCopied = [&](const pq::FramePath& frame, const std::string& file) {
+    EXPECT_TRUE(pq::FileExists(file));
+    earlyFrames[frame] = file;
+  };
   bool cancel = false;
   control_.OnBeforeNavigate(url, true, cancel);
   control_.OnTopNavigationStarted(url);
   browser_.busy = true;
   control_.OnTopCommitted(url);
   EXPECT_TRUE(early);
-  control_.OnFrameComplete(a);
-  control_.OnFrameComplete(a);  // a frame completing again is not fetched again
+  control_.OnFrameComplete({0}, a);
+  control_.OnFrameComplete({0}, a);  // a frame completing again is not fetched again
   EXPECT_EQ(std::count(fetched.begin(), fetched.end(), a), 1);
   EXPECT_EQ(std::count(fetched.begin(), fetched.end(), b), 1);
   const std::size_t fetchesEarly = fetched.size();
+  // Each frame's copy is written for the edit pane to load ahead.
+  ASSERT_EQ(earlyFrames.size(), 2u);
+  EXPECT_NE(pqtest::ReadFile(earlyFrames[{0}]).find("frame a"), std::string::npos);
+  EXPECT_NE(pqtest::ReadFile(earlyFrames[{1}]).find("frame b"), std::string::npos);
 
   browser_.busy = false;
   Show(url, {a, b});
@@ -452,9 +461,55 @@ TEST_F(BrowseControlTest, AFramesetIsCopiedEarlyAndItsFramesFetchedAsTheyComplet
   ASSERT_EQ(frames_.Counter, 3);
   EXPECT_EQ(frames_[1].Source(), pages_[a]);
   EXPECT_EQ(frames_[2].Source(), pages_[b]);
+  // The copies written early are the table's.
+  EXPECT_EQ(frames_[1].File, earlyFrames[{0}]);
+  EXPECT_EQ(frames_[2].File, earlyFrames[{1}]);
   // Once the page is prepared, a frame completing is the page's own business again.
-  control_.OnFrameComplete(a);
+  control_.OnFrameComplete({0}, a);
   EXPECT_EQ(fetched.size(), fetchesEarly);
+}
+
+// Early frame copies that the preparation does not take (the frame changed meanwhile, or the
+// user went on) are deleted; frames of a nested frameset get none.
+TEST_F(BrowseControlTest, EarlyFrameCopiesNotTakenOverAreDeleted) {
+  const std::string url = kSite + "frames.htm", a = kSite + "a.htm", inner = kSite + "inner.htm";
+  pages_[url] = "<html><frameset cols=50%,50%><frame src=a.htm><frame src=inner.htm></frameset></html>";
+  pages_[a] = "<html><body><p>frame a</p></body></html>";
+  pages_[inner] = "<html><body><p>inner</p></body></html>";
+  std::vector<std::string> files;
+  control_.EarlyEditCopy = [] {};
+  control_.EarlyFrameCopied = [&](const pq::FramePath& frame, const std::string& file) {
+    EXPECT_EQ(frame.size(), 1u);
+    files.push_back(file);
+  };
+  bool cancel = false;
+  control_.OnBeforeNavigate(url, true, cancel);
+  control_.OnTopNavigationStarted(url);
+  browser_.busy = true;
+  control_.OnTopCommitted(url);
+  control_.OnFrameComplete({1, 0}, inner);
+  EXPECT_TRUE(files.empty()) << "a frame of a nested frameset";
+  control_.OnFrameComplete({0}, a);
+  ASSERT_EQ(files.size(), 1u);
+  // The user goes on before the page completes: the copy goes with the next page's answer.
+  control_.OnBeforeNavigate(kSite + "next.htm", true, cancel);
+  control_.OnTopNavigationStarted(kSite + "next.htm");
+  control_.OnTopCommitted(kSite + "next.htm");
+  EXPECT_FALSE(pq::FileExists(files[0]));
+
+  files.clear();
+  control_.OnBeforeNavigate(url, true, cancel);
+  control_.OnTopNavigationStarted(url);
+  control_.OnTopCommitted(url);
+  control_.OnFrameComplete({0}, a);
+  ASSERT_EQ(files.size(), 1u);
+  // Before the page completes, the frame shows another page.
+  pages_[kSite + "b.htm"] = "<html><body><p>frame b</p></body></html>";
+  browser_.busy = false;
+  Show(url, {kSite + "b.htm", inner});
+  control_.OnDocumentComplete(true);
+  EXPECT_FALSE(pq::FileExists(files[0]));
+  EXPECT_NE(frames_[1].File, files[0]);
 }
 
 TEST_F(BrowseControlTest, NoEarlyEditCopyWhereItCouldReplaceWhatTheUserKeepsOrWouldNotPay) {

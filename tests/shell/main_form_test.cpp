@@ -58,6 +58,7 @@ struct FakeEdit : pq::EditPane {
   explicit FakeEdit(Log& l) : log(l) {}
   void Navigate() override { log.Add("edit.Navigate"); }
   void Preload() override { log.Add("edit.Preload"); }
+  void PreloadFrame(const pq::FramePath&, const std::string& file) override { log.Add("edit.PreloadFrame " + file); }
   void StopBrowser() override { log.Add("edit.Stop"); }
   void ActivateInitialControl() override { log.Add("edit.ActivateInitialControl"); }
   void ActivateBox() override { log.Add("edit.ActivateBox"); }

@@ -30,7 +30,7 @@ BrowseControlWidget::BrowseControlWidget(WindowState& window, FrameTable& frames
     // The completion first: the fetch for a frame waits in the main loop, where the page's own
     // completion may come, and this frame's must not arrive after it.
     control_.OnDocumentComplete(frame.empty());
-    if (!frame.empty()) control_.OnFrameComplete(url);
+    if (!frame.empty()) control_.OnFrameComplete(frame, url);
   };
 }
 

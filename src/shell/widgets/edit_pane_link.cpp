@@ -42,6 +42,9 @@ EditPaneLink::~EditPaneLink() {
 
 void EditPaneLink::Navigate() { Control().Navigate(); }
 void EditPaneLink::Preload() { Control().Preload(); }
+void EditPaneLink::PreloadFrame(const FramePath& frame, const std::string& file) {
+  Control().PreloadFrame(frame, file);
+}
 void EditPaneLink::StopBrowser() { Control().StopBrowser(); }
 void EditPaneLink::ActivateInitialControl() {
   // The keys go to the pane's web view, and in it to the first editable region.

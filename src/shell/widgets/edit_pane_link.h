@@ -35,6 +35,7 @@ class EditPaneLink : public EditPane {
   // --- operations
   void Navigate() override;
   void Preload() override;
+  void PreloadFrame(const FramePath& frame, const std::string& file) override;
   void StopBrowser() override;
   void ActivateInitialControl() override;
   void ActivateBox() override;

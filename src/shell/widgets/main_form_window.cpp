@@ -117,6 +117,9 @@ void MainFormWindow::WireEvents() {
   browse.MayLeavePage = [this] { return MayLeavePage(); };
   browse.NavigationComplete = [this] { form_.OnNavigationComplete(); };
   browse.EarlyEditCopy = [this] { form_.OnEarlyEditCopy(); };
+  browse.EarlyFrameCopied = [this](const FramePath& frame, const std::string& file) {
+    form_.OnEarlyFrameCopy(frame, file);
+  };
   browse.PageCantBeDisplayed = [this] { form_.OnPageCantBeDisplayed(); };
   browse.BackEnable = [this](bool e) { form_.OnBackEnable(e); };
   browse.ForwardEnable = [this](bool e) { form_.OnForwardEnable(e); };
