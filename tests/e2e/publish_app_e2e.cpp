@@ -897,19 +897,23 @@ TEST_F(PublishApp, AFrameLinkWithUnpublishedChangesAsksAndStayingKeepsThem) {
   Xdo({"type", "--delay", "20", "Unsaved "});
   Click(W().Header(TabHeader::ImgBrowse).Widget(), 20, 10);
   pq::engine::WebView& browse = W().BrowsePaneWidget().View();
-  // The menu frame's "This week" (into the news frame) and "Back to the home page" (_top).
-  for (const int link : {0, 2}) {
+  // Clicks a link of the menu frame and answers the question with the button named.
+  const auto follow = [&](int link, const char* button) {
     const auto rect = browse.Evaluate("(() => { const r = window.frames[0].document.links[" + std::to_string(link) +
                                       "].getBoundingClientRect(); return {x: r.left + 8, y: r.top + r.height / 2}; })()");
-    ASSERT_TRUE(rect && !(*rect)["x"].IsNull()) << "the menu frame's link was not found";
+    ASSERT_TRUE(rect && !(*rect)["x"].IsNull()) << "the menu frame's link " << link << " was not found";
     Script script;
-    script.Then("question asked", [] { return Shown(WindowTitled("Unpublished Changes")); }, [] {
+    script.Then("question asked", [] { return Shown(WindowTitled("Unpublished Changes")); }, [button] {
       pqtest::ShotOf("-frame-link-question");
-      ClickWidget(pqtest::FindByName(GTK_WIDGET(WindowTitled("Unpublished Changes")), "NoButton"));
+      ClickWidget(pqtest::FindByName(GTK_WIDGET(WindowTitled("Unpublished Changes")), button));
     });
     script.Start();
     Click(browse.Widget(), static_cast<int>((*rect)["x"].number) + 2, static_cast<int>((*rect)["y"].number) + 2);
     EXPECT_TRUE(pqtest::WaitFor([&] { return script.Done(); }, 20s)) << "link " << link << ": " << script.Pending();
+  };
+  // The menu frame's "This week" (into the news frame) and "Back to the home page" (_top).
+  for (const int link : {0, 2}) {
+    follow(link, "NoButton");
     pqtest::Pump(1000);
     EXPECT_EQ(browse.LocationURL(), Url("frames.htm")) << link;
     const auto span = W().EditPaneWidget().View().ElementById(frame, id);
@@ -918,16 +922,7 @@ TEST_F(PublishApp, AFrameLinkWithUnpublishedChangesAsksAndStayingKeepsThem) {
     EXPECT_FALSE(W().State().EditTabPreparing) << link;
   }
   // Leaving by the link to the whole window: the home page comes, prepared as any other.
-  const auto rect = browse.Evaluate(
-      "(() => { const r = window.frames[0].document.links[2].getBoundingClientRect(); return {x: r.left + 8, y: r.top + r.height / 2}; })()");
-  ASSERT_TRUE(rect && !(*rect)["x"].IsNull());
-  Script script;
-  script.Then("question asked", [] { return Shown(WindowTitled("Unpublished Changes")); }, [] {
-    ClickWidget(pqtest::FindByName(GTK_WIDGET(WindowTitled("Unpublished Changes")), "YesButton"));
-  });
-  script.Start();
-  Click(browse.Widget(), static_cast<int>((*rect)["x"].number) + 2, static_cast<int>((*rect)["y"].number) + 2);
-  EXPECT_TRUE(pqtest::WaitFor([&] { return script.Done(); }, 20s)) << script.Pending();
+  follow(2, "YesButton");
   ASSERT_TRUE(pqtest::WaitFor([&] { return browse.LocationURL() == Url("index.htm"); }, 20s)) << browse.LocationURL();
   EXPECT_TRUE(WaitReady());
 }

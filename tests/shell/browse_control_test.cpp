@@ -80,6 +80,14 @@ class BrowseControlTest : public ::testing::Test {
     Show(url, std::move(frameUrls));
     control_.OnDocumentComplete(true);
   }
+  // A top-level page's answer arriving while it loads: asked about, started, committed.
+  void Arrive(const std::string& url) {
+    bool cancel = false;
+    control_.OnBeforeNavigate(url, true, cancel);
+    control_.OnTopNavigationStarted(url);
+    browser_.busy = true;
+    control_.OnTopCommitted(url);
+  }
   bool EditCopyWritten() const { return pq::FileExists(pq::TempFolder() + "webed.htm"); }
 
   pqtest::PrivateTemp temp_;
@@ -437,11 +445,7 @@ TEST_F(BrowseControlTest, AFramesetIsCopiedEarlyAndItsFramesFetchedAsTheyComplet
     EXPECT_TRUE(pq::FileExists(file));
     earlyFrames[frame] = file;
   };
-  bool cancel = false;
-  control_.OnBeforeNavigate(url, true, cancel);
-  control_.OnTopNavigationStarted(url);
-  browser_.busy = true;
-  control_.OnTopCommitted(url);
+  Arrive(url);
   EXPECT_TRUE(early);
   control_.OnFrameComplete({0}, a);
   control_.OnFrameComplete({0}, a);  // a frame completing again is not fetched again
@@ -482,25 +486,17 @@ TEST_F(BrowseControlTest, EarlyFrameCopiesNotTakenOverAreDeleted) {
     EXPECT_EQ(frame.size(), 1u);
     files.push_back(file);
   };
-  bool cancel = false;
-  control_.OnBeforeNavigate(url, true, cancel);
-  control_.OnTopNavigationStarted(url);
-  browser_.busy = true;
-  control_.OnTopCommitted(url);
+  Arrive(url);
   control_.OnFrameComplete({1, 0}, inner);
   EXPECT_TRUE(files.empty()) << "a frame of a nested frameset";
   control_.OnFrameComplete({0}, a);
   ASSERT_EQ(files.size(), 1u);
   // The user goes on before the page completes: the copy goes with the next page's answer.
-  control_.OnBeforeNavigate(kSite + "next.htm", true, cancel);
-  control_.OnTopNavigationStarted(kSite + "next.htm");
-  control_.OnTopCommitted(kSite + "next.htm");
+  Arrive(kSite + "next.htm");
   EXPECT_FALSE(pq::FileExists(files[0]));
 
   files.clear();
-  control_.OnBeforeNavigate(url, true, cancel);
-  control_.OnTopNavigationStarted(url);
-  control_.OnTopCommitted(url);
+  Arrive(url);
   control_.OnFrameComplete({0}, a);
   ASSERT_EQ(files.size(), 1u);
   // Before the page completes, the frame shows another page.
