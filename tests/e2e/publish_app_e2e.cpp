@@ -146,6 +146,16 @@ class PublishApp : public ::testing::Test {
       return active && active->id == initial.id;
     }, 10s));
   }
+  // Opens the page, types "Unsaved " where the caret starts on the Edit tab and returns that
+  // span (its frame and id).
+  static std::pair<pq::FramePath, std::string> TypeUnpublished(const std::string& file) {
+    Open(file);
+    EditTab();
+    const auto& initial = W().EditPaneWidget().Control().InitialControl();
+    std::pair<pq::FramePath, std::string> span{initial.frame, initial.id};
+    Xdo({"type", "--delay", "20", "Unsaved "});
+    return span;
+  }
   // Presses Publish and answers the forms: the password, then OK on the complete dialog.
   static void Publish(const std::string& password, bool expectComplete = true) {
     Script script;
@@ -890,11 +900,7 @@ TEST_F(PublishApp, ACancelledPostTheWebsiteStoredEndsAsAnyPublication) {
 // with unpublished changes the user is asked first, and staying keeps the page and the changes
 // as they were. Both a link into another frame and one to the whole window.
 TEST_F(PublishApp, AFrameLinkWithUnpublishedChangesAsksAndStayingKeepsThem) {
-  Open("frames.htm");
-  EditTab();
-  const pq::FramePath frame = W().EditPaneWidget().Control().InitialControl().frame;
-  const std::string id = W().EditPaneWidget().Control().InitialControl().id;
-  Xdo({"type", "--delay", "20", "Unsaved "});
+  const auto [frame, id] = TypeUnpublished("frames.htm");
   Click(W().Header(TabHeader::ImgBrowse).Widget(), 20, 10);
   pq::engine::WebView& browse = W().BrowsePaneWidget().View();
   // Clicks a link of the menu frame and answers the question with the button named.
@@ -928,11 +934,7 @@ TEST_F(PublishApp, AFrameLinkWithUnpublishedChangesAsksAndStayingKeepsThem) {
 }
 
 TEST_F(PublishApp, ZClosingWithUnpublishedChangesAsksAndStayingKeepsThem) {
-  Open("index.htm");
-  EditTab();
-  const pq::FramePath frame = W().EditPaneWidget().Control().InitialControl().frame;
-  const std::string id = W().EditPaneWidget().Control().InitialControl().id;
-  Xdo({"type", "--delay", "20", "Unsaved "});
+  const auto [frame, id] = TypeUnpublished("index.htm");
   pq::skin::SkinImage* close = W().Skin().Image("ImgClose");
   ASSERT_TRUE(close);
   Script script;
