@@ -123,11 +123,7 @@ void BrowseControl::OnTopCommitted(const std::string& url) {
   const bool web = !SiteRootOf(url).empty();
   if (!asked || !web || !EarlyEditCopy || window_.PublishShowing || stopped_) return;
   std::map<std::string, FetchedPage> fetched;
-  const Fetcher keeping = [&](const std::string& u) {
-    FetchedPage page = fetch_(u);
-    fetched[u] = page;
-    return page;
-  };
+  const Fetcher keeping = KeepingInto(fetched);
   FetchedPage source = keeping(url);
   const auto overtaken = [&] {
     return navigation_ != navigation || preparedFor_ == navigation || stopped_ || window_.PublishShowing ||
@@ -141,11 +137,11 @@ void BrowseControl::OnTopCommitted(const std::string& url) {
   // A small page loads in a moment once the browse pane has it; loaded early, it would only
   // compete with the browse pane for the site's answers (its pictures) rather than take them
   // from the cache. Its source still serves the completion.
-  if (source.bytes.size() < kEarlyCopyMinBytes && !LooksLikeFrameset(source.text)) {
+  const bool frameset = LooksLikeFrameset(source.text);
+  if (source.bytes.size() < kEarlyCopyMinBytes && !frameset) {
     keep();
     return;
   }
-  const bool frameset = LooksLikeFrameset(source.text);
   const PreparedPage page = PreparePage(std::move(source), url, FullPathOf(url, keeping));
   if (overtaken()) return;
   keep();
@@ -173,11 +169,7 @@ void BrowseControl::OnFrameComplete(const FramePath& frame, const std::string& u
     prefetch_.pop_front();
     if (kept_.count(next)) continue;
     std::map<std::string, FetchedPage> fetched;
-    const Fetcher keeping = [&](const std::string& u) {
-      FetchedPage page = fetch_(u);
-      fetched[u] = page;
-      return page;
-    };
+    const Fetcher keeping = KeepingInto(fetched);
     keeping(next);
     if (wanted()) FullPathOf(next, keeping);
     // Kept only while the preparation has not begun: it may have taken or cleared the answers.
@@ -216,6 +208,14 @@ void BrowseControl::WriteEarlyFrameCopy(const FramePath& frame, const std::strin
 void BrowseControl::DropEarlyFrameCopies() {
   for (const EarlyFrameCopy& early : earlyFrames_) DeleteFileQuietly(early.file);
   earlyFrames_.clear();
+}
+
+Fetcher BrowseControl::KeepingInto(std::map<std::string, FetchedPage>& answers) const {
+  return [this, &answers](const std::string& u) {
+    FetchedPage page = fetch_(u);
+    answers[u] = page;
+    return page;
+  };
 }
 
 FetchedPage BrowseControl::FetchKept(const std::string& url) {

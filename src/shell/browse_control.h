@@ -100,6 +100,8 @@ class BrowseControl {
   bool ReloadInItsCharset();
   // fetch_, answering once each the addresses fetched for the early edit copy of this navigation.
   FetchedPage FetchKept(const std::string& url);
+  // fetch_, keeping each answer in answers as well.
+  Fetcher KeepingInto(std::map<std::string, FetchedPage>& answers) const;
 
   BrowsePaneBrowser& browser_;
   StatusBar& status_;

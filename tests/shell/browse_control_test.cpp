@@ -80,6 +80,15 @@ class BrowseControlTest : public ::testing::Test {
     Show(url, std::move(frameUrls));
     control_.OnDocumentComplete(true);
   }
+  // Serves a frameset page (its tags in capitals) of these frames, each holding "frame " + name.
+  void ServeFrameset(const std::string& url, const std::vector<std::string>& names) {
+    std::string frames;
+    for (const auto& name : names) {
+      frames += "<frame src=" + name + ">";
+      pages_[kSite + name] = "<html><body><p>frame " + name + "</p></body></html>";
+    }
+    pages_[url] = "<html><FRAMESET cols=50%,50%>" + frames + "</FRAMESET></html>";
+  }
   // A top-level page's answer arriving while it loads: asked about, started, committed.
   void Arrive(const std::string& url) {
     bool cancel = false;
@@ -425,9 +434,7 @@ TEST_F(BrowseControlTest, AnEarlyEditCopyIsWrittenAsThePageArrivesAndItsFetchSer
 // nest another), and the completion takes those answers.
 TEST_F(BrowseControlTest, AFramesetIsCopiedEarlyAndItsFramesFetchedAsTheyComplete) {
   const std::string url = kSite + "frames.htm", a = kSite + "a.htm", b = kSite + "b.htm";
-  pages_[url] = "<html><FRAMESET cols=50%,50%><frame src=a.htm><frame src=b.htm></FRAMESET></html>";
-  pages_[a] = "<html><body><p>frame a</p></body></html>";
-  pages_[b] = "<html><body><p>frame b</p></body></html>";
+  ServeFrameset(url, {"a.htm", "b.htm"});
   std::vector<std::string> fetched;
   bool bCompletedDuringA = false;
   onFetch_ = [&](const std::string& u) {
@@ -477,9 +484,7 @@ TEST_F(BrowseControlTest, AFramesetIsCopiedEarlyAndItsFramesFetchedAsTheyComplet
 // user went on) are deleted; frames of a nested frameset get none.
 TEST_F(BrowseControlTest, EarlyFrameCopiesNotTakenOverAreDeleted) {
   const std::string url = kSite + "frames.htm", a = kSite + "a.htm", inner = kSite + "inner.htm";
-  pages_[url] = "<html><frameset cols=50%,50%><frame src=a.htm><frame src=inner.htm></frameset></html>";
-  pages_[a] = "<html><body><p>frame a</p></body></html>";
-  pages_[inner] = "<html><body><p>inner</p></body></html>";
+  ServeFrameset(url, {"a.htm", "inner.htm"});
   std::vector<std::string> files;
   control_.EarlyEditCopy = [] {};
   control_.EarlyFrameCopied = [&](const pq::FramePath& frame, const std::string& file) {
@@ -500,7 +505,7 @@ TEST_F(BrowseControlTest, EarlyFrameCopiesNotTakenOverAreDeleted) {
   control_.OnFrameComplete({0}, a);
   ASSERT_EQ(files.size(), 1u);
   // Before the page completes, the frame shows another page.
-  pages_[kSite + "b.htm"] = "<html><body><p>frame b</p></body></html>";
+  pages_[kSite + "b.htm"] = pages_[a];
   browser_.busy = false;
   Show(url, {kSite + "b.htm", inner});
   control_.OnDocumentComplete(true);
