@@ -2,9 +2,11 @@
 
 #include <iconv.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "text/charset_labels.h"
+#include "text/iconv_gaps.h"
 #include "text/iconv_handle.h"
 #include "text/single_byte_tables.h"
 #include "text/text_util.h"
@@ -74,26 +76,7 @@ std::string Utf8ToUtf8(std::string_view bytes) {
   return out;
 }
 
-// Lead bytes of the double-byte sets: a bad pair whose second byte is not ASCII is one error,
-// as the standard's decoders count it; an ASCII second byte is read again on its own.
-bool IsDoubleByteLead(std::string_view charset, unsigned char b) {
-  if (charset == "shift_jis") return (b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC);
-  if (charset == "gbk" || charset == "gb18030" || charset == "big5" || charset == "euc-kr" ||
-      charset == "euc-jp")
-    return b >= 0x81 && b <= 0xFE;
-  return false;
-}
-
 bool IsUtf32(std::string_view charset) { return charset == "utf-32le" || charset == "utf-32be"; }
-
-std::size_t InvalidLength(std::string_view charset, std::string_view rest) {
-  if (charset == "utf-16le" || charset == "utf-16be") return rest.size() >= 2 ? 2 : rest.size();
-  if (IsUtf32(charset)) return rest.size() >= 4 ? 4 : rest.size();
-  if (rest.size() >= 2 && IsDoubleByteLead(charset, static_cast<unsigned char>(rest[0])) &&
-      static_cast<unsigned char>(rest[1]) >= 0x80)
-    return 2;
-  return 1;
-}
 
 // Decodes through iconv in chunks: an invalid sequence gives one U+FFFD and decoding resumes
 // after it, so one bad byte never costs the rest of the page.
@@ -108,22 +91,34 @@ std::string DecodeWithIconv(std::string_view bytes, std::string_view charset,
   auto* in = const_cast<char*>(bytes.data());  // iconv's signature; the input is only read
   std::size_t inLeft = bytes.size();
   while (inLeft > 0) {
+    const char* const from = in;
     char* outPtr = buffer;
     std::size_t outLeft = sizeof buffer;
     const std::size_t r = iconv(cd, &in, &inLeft, &outPtr, &outLeft);
     out.append(buffer, static_cast<std::size_t>(outPtr - buffer));
     if (r != static_cast<std::size_t>(-1)) break;
-    if (errno == E2BIG) continue;
-    // EILSEQ, or EINVAL for a sequence cut off by the end of the page. GBK's one byte that
-    // iconv lacks is the euro sign for browsers.
-    const bool euro = errno == EILSEQ && static_cast<unsigned char>(*in) == 0x80 &&
-                      (charset == "gbk" || charset == "gb18030");
-    out += euro ? std::string_view("\xE2\x82\xAC") : kReplacement;
-    const std::size_t skip =
-        errno == EINVAL ? inLeft : InvalidLength(charset, std::string_view(in, inLeft));
+    const int error = errno;
+    if (error == E2BIG) continue;
+    iconv(cd, nullptr, nullptr, nullptr, nullptr);  // back to the initial shift state
+    const std::string_view rest(in, inLeft);
+    // glibc's Korean table steps over the one pair it lacks before saying so.
+    const std::size_t taken = std::min<std::size_t>(2, static_cast<std::size_t>(in - from));
+    const std::string_view before(in - taken, taken);
+    if (const auto gap = IconvGapAt(charset, before);
+        error == EILSEQ && gap && gap->steppedOver && gap->length == taken) {
+      out += gap->text;
+      continue;
+    }
+    if (rest.empty()) {
+      out += kReplacement;
+      break;
+    }
+    // EILSEQ, or EINVAL for a sequence cut off by the end of the page.
+    const auto gap = error == EILSEQ ? IconvGapAt(charset, rest) : std::nullopt;
+    out += gap ? gap->text : kReplacement;
+    const std::size_t skip = gap ? gap->length : error == EINVAL ? inLeft : InvalidLength(charset, rest);
     in += skip;
     inLeft -= skip;
-    iconv(cd, nullptr, nullptr, nullptr, nullptr);  // back to the initial shift state
   }
   // A stateful set (ISO-2022-JP) may owe its return to the initial state.
   char* outPtr = buffer;

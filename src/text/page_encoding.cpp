@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "text/charset_labels.h"
+#include "text/iconv_gaps.h"
 #include "text/iconv_handle.h"
 #include "text/page_decoding.h"
 #include "text/single_byte_tables.h"
@@ -27,19 +28,6 @@ constexpr std::array<char16_t, 32> kWindows1252High = {
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
 constexpr std::string_view kReplacement = "\xEF\xBF\xBD";  // U+FFFD
-constexpr std::string_view kEuro = "\xE2\x82\xAC";
-
-// How many bytes one bad sequence takes, as the page decoder counts them: a double-byte
-// lead with a non-ASCII second byte is one error; an ASCII second byte is read on its own.
-std::size_t InvalidLength(std::string_view charset, std::string_view rest) {
-  if (rest.size() < 2 || static_cast<unsigned char>(rest[1]) < 0x80) return 1;
-  const auto b = static_cast<unsigned char>(rest[0]);
-  if (charset == "shift_jis") return ((b >= 0x81 && b <= 0x9F) || (b >= 0xE0 && b <= 0xFC)) ? 2 : 1;
-  if (charset == "gbk" || charset == "gb18030" || charset == "big5" || charset == "euc-kr" ||
-      charset == "euc-jp")
-    return (b >= 0x81 && b <= 0xFE) ? 2 : 1;
-  return 1;
-}
 
 bool IsWindows1252Family(std::string_view canonical) {
   return canonical == "windows-1252" || canonical == "iso-8859-1";
@@ -186,7 +174,8 @@ bool DecodeInSteps(std::string_view bytes, std::string_view canonical, Step&& st
   std::size_t pos = 0;
   while (pos < bytes.size()) {
     std::size_t len = 1;
-    bool invalid = false, euro = false;
+    bool invalid = false;
+    std::optional<IconvGap> gap;
     for (;; ++len) {
       ch.clear();
       const char* in = bytes.data() + pos;
@@ -196,10 +185,9 @@ bool DecodeInSteps(std::string_view bytes, std::string_view canonical, Step&& st
       if (error == EINVAL && pos + len < bytes.size() && len < 8) continue;  // not complete yet
       // Read as the page decoder reads it: one U+FFFD, then on after the bad sequence.
       invalid = true;
-      // GBK's one byte that iconv lacks is the euro sign for browsers.
-      euro = error == EILSEQ && static_cast<unsigned char>(bytes[pos]) == 0x80 &&
-             (canonical == "gbk" || canonical == "gb18030");
-      len = error == EINVAL ? bytes.size() - pos : InvalidLength(canonical, bytes.substr(pos));
+      const std::string_view rest = bytes.substr(pos);
+      if (error == EILSEQ) gap = IconvGapAt(canonical, rest);
+      len = gap ? gap->length : error == EINVAL ? rest.size() : InvalidLength(canonical, rest);
       iconv(h, nullptr, nullptr, nullptr, nullptr);
       break;
     }
@@ -207,7 +195,7 @@ bool DecodeInSteps(std::string_view bytes, std::string_view canonical, Step&& st
     if (canonical == "iso-2022-jp")
       for (std::size_t at = ch.find('\x1B'); at != std::string::npos; at = ch.find('\x1B', at + 1))
         ch.replace(at, 1, kReplacement);
-    const std::string_view read = euro ? kEuro : invalid ? kReplacement : std::string_view(ch);
+    const std::string_view read = gap ? gap->text : invalid ? kReplacement : std::string_view(ch);
     if (!step(pos, pos + len, read)) return true;
     pos += len;
   }

@@ -60,6 +60,18 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"GB2312 is GBK (a GBK-only character)", "\xC4\xE3\x81\x40",
                    "text/html; charset=GB2312", "gbk", "\xE4\xBD\xA0\xE4\xB8\x82"},
         DecodeCase{"GBK's euro sign", "\x80", "text/html; charset=gbk", "gbk", "\xE2\x82\xAC"},
+        DecodeCase{"GBK's euro sign, then a bad pair", "\x80\x93\x01", "text/html; charset=gbk", "gbk",
+                   "\xE2\x82\xAC\xEF\xBF\xBD\x01"},
+        // iconv steps over this pair before it reports it: nothing after it may be lost, and
+        // at the end of the page nothing may be read past it.
+        DecodeCase{"EUC-KR's circled ieung-u, then a character", "\xA2\xE8\xB0\xA1",
+                   "text/html; charset=euc-kr", "euc-kr", "\xE3\x89\xBE\xEA\xB0\x80"},
+        DecodeCase{"EUC-KR's circled ieung-u twice", "\xA2\xE8\xA2\xE8", "text/html; charset=euc-kr",
+                   "euc-kr", "\xE3\x89\xBE\xE3\x89\xBE"},
+        DecodeCase{"EUC-KR's circled ieung-u at the end", "a\xA2\xE8", "text/html; charset=euc-kr",
+                   "euc-kr", "a\xE3\x89\xBE"},
+        DecodeCase{"EUC-KR: a bad pair, then a character", "\xA2\xFE" "a",
+                   "text/html; charset=euc-kr", "euc-kr", "\xEF\xBF\xBD" "a"},
         DecodeCase{"Big5", "\xA4\x40", "text/html; charset=big5", "big5", "\xE4\xB8\x80"},
         DecodeCase{"EUC-JP", "\xA4\xA2", "text/html; charset=euc-jp", "euc-jp", "\xE3\x81\x82"},
         DecodeCase{"KOI8-R", "\xF0\xD2", "text/html; charset=koi8-r", "koi8-r", "\xD0\x9F\xD1\x80"},

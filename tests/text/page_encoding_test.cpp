@@ -62,6 +62,8 @@ TEST(PageEncoding, DecodesAsPagesAreRead) {
   // page holding one must still be placed byte for byte.
   EXPECT_EQ(pq::DecodeText("a\x80" "b", "gbk"), "a\xE2\x82\xAC" "b");
   EXPECT_EQ(pq::ByteOffsetsOf("a\x80" "b", "gbk", "a\xE2\x82\xAC" "b", {4}), (std::vector<std::size_t>{2}));
+  EXPECT_EQ(pq::DecodeText("\xA2\xE8" "b", "euc-kr"), "\xE3\x89\xBE" "b");
+  EXPECT_EQ(pq::ByteOffsetsOf("\xA2\xE8" "b", "euc-kr", "\xE3\x89\xBE" "b", {3}), (std::vector<std::size_t>{2}));
 }
 
 TEST(PageEncoding, PostingCharsetFollowsTheDeclaration) {
