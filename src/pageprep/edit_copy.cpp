@@ -46,7 +46,10 @@ EditCopyOutcome PrepareEditCopy(std::shared_ptr<const PageDocument> document, Pa
   if (!WriteEditCopy(TempFolder() + kEditCopyName, url, page.EditHTML()))
     return EditCopyOutcome::NotWritten;
   if (hasFrames) {
-    ClearFrameCopies(frames);
+    std::vector<std::string> earlyFiles;
+    if (earlyFrames)
+      for (const EarlyFrameCopy& early : *earlyFrames) earlyFiles.push_back(early.file);
+    ClearFrameCopies(frames, earlyFiles);
     WriteFrameCopies(std::move(frameCopies), frames, kFramePrefix, earlyFrames);
   }
   page.busy = false;

@@ -1,6 +1,7 @@
 #pragma once
 #include <array>
 #include <string>
+#include <vector>
 
 #include "pageprep/prepared_page.h"
 
@@ -38,8 +39,9 @@ struct FrameTable {
   const FrameEntry& operator[](int i) const { return Entries.at(static_cast<std::size_t>(i)); }
 };
 
-// Deletes the frame edit copies frmpage1.htm, frmpage2.htm, ... and those the table names, and
-// sets the counter to 1.
-void ClearFrameCopies(FrameTable& table);
+// Deletes the frame edit copies frmpage1.htm, frmpage2.htm, ... and those the table names, but
+// not the files in `keep`, and sets the counter to 1. An entry of an earlier page may name a
+// file deleted since, whose name a copy written early for the next page took again.
+void ClearFrameCopies(FrameTable& table, const std::vector<std::string>& keep = {});
 
 }  // namespace pq

@@ -480,6 +480,33 @@ TEST_F(BrowseControlTest, AFramesetIsCopiedEarlyAndItsFramesFetchedAsTheyComplet
   EXPECT_EQ(fetched.size(), fetchesEarly);
 }
 
+// The edit pane deletes each frame's copy once loaded, so the next page's early copies take the
+// same names again, which the table still holds from the page before: the preparation keeps them.
+TEST_F(BrowseControlTest, EarlyFrameCopiesUnderNamesTheEarlierPageHeldAreTakenOver) {
+  const std::string url = kSite + "frames.htm", a = kSite + "a.htm", b = kSite + "b.htm";
+  ServeFrameset(url, {"a.htm", "b.htm"});
+  control_.EarlyEditCopy = [] {};
+  std::map<pq::FramePath, std::string> earlyFrames;
+  control_.EarlyFrameCopied = [&](const pq::FramePath& frame, const std::string& file) { earlyFrames[frame] = file; };
+  for (int visit = 0; visit < 2; ++visit) {
+    SCOPED_TRACE(visit);
+    earlyFrames.clear();
+    Arrive(url);
+    control_.OnFrameComplete({0}, a);
+    control_.OnFrameComplete({1}, b);
+    ASSERT_EQ(earlyFrames.size(), 2u);
+    browser_.busy = false;
+    Show(url, {a, b});
+    control_.OnDocumentComplete(true);
+    EXPECT_EQ(frames_[1].File, earlyFrames[{0}]);
+    EXPECT_EQ(frames_[2].File, earlyFrames[{1}]);
+    EXPECT_TRUE(pq::FileExists(frames_[1].File) && pq::FileExists(frames_[2].File));
+    // Loaded by the edit pane.
+    pq::DeleteFileQuietly(frames_[1].File);
+    pq::DeleteFileQuietly(frames_[2].File);
+  }
+}
+
 // Early frame copies that the preparation does not take (the frame changed meanwhile, or the
 // user went on) are deleted; frames of a nested frameset get none.
 TEST_F(BrowseControlTest, EarlyFrameCopiesNotTakenOverAreDeleted) {
