@@ -35,6 +35,72 @@ std::string RelativePathOf(std::string_view url, std::string_view root) {
   return ReplaceAll(rest, "%20", " ");
 }
 
+namespace {
+
+// A path with its "." and ".." segments resolved, as a reference's path is merged.
+std::string RemoveDotSegments(std::string_view path) {
+  std::string out;
+  while (!path.empty()) {
+    if (path.substr(0, 3) == "../") {
+      path.remove_prefix(3);
+    } else if (path.substr(0, 2) == "./") {
+      path.remove_prefix(2);
+    } else if (path.substr(0, 3) == "/./") {
+      path.remove_prefix(2);
+    } else if (path == "/.") {
+      path = "/";
+    } else if (path.substr(0, 4) == "/../" || path == "/..") {
+      path = path.size() == 3 ? std::string_view("/") : path.substr(3);
+      const auto cut = out.rfind('/');
+      out.erase(cut == std::string::npos ? 0 : cut);
+    } else if (path == "." || path == "..") {
+      path = {};
+    } else {
+      const auto next = path.find('/', path.front() == '/' ? 1 : 0);
+      const std::size_t length = next == std::string_view::npos ? path.size() : next;
+      out += path.substr(0, length);
+      path.remove_prefix(length);
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+std::string ResolveReference(std::string_view base, std::string_view reference) {
+  const std::size_t scheme = WebSchemeLength(base);
+  if (scheme == 0) return "";
+  // As browsers read a web address: blanks around it go, tabs and line breaks in it are
+  // dropped, and a backslash is a slash.
+  std::string ref;
+  for (const char c : TrimWhitespace(reference))
+    if (c != '\t' && c != '\n' && c != '\r') ref += c == '\\' ? '/' : c;
+  const auto schemeEnd = ref.find(':');
+  if (schemeEnd != std::string::npos && ref.find_first_of("/?#") > schemeEnd) {
+    if (WebSchemeLength(ref) == 0) return "";  // another scheme (javascript:, mailto:) or none
+    return ref;
+  }
+  base = base.substr(0, base.find('#'));
+  const std::string root = SiteRootOf(base);
+  if (ref.substr(0, 2) == "//") return std::string(base.substr(0, scheme - 2)) + ref;
+  if (ref.empty()) return std::string(base);
+  if (ref.front() == '#') return std::string(base) + ref;
+  const std::string_view basePath = base.substr(root.size(), base.find('?') - root.size());
+  if (ref.front() == '?') return root + std::string(basePath.empty() ? "/" : basePath) + ref;
+  const auto query = ref.find_first_of("?#");
+  const std::string_view refPath = std::string_view(ref).substr(0, query);
+  const std::string_view rest = query == std::string::npos ? std::string_view() : std::string_view(ref).substr(query);
+  std::string merged;
+  if (refPath.front() == '/') {
+    merged = refPath;
+  } else {
+    const auto cut = basePath.rfind('/');
+    merged = std::string(cut == std::string_view::npos ? std::string_view("/") : basePath.substr(0, cut + 1));
+    merged += refPath;
+  }
+  return root + RemoveDotSegments(merged) + std::string(rest);
+}
+
 std::string FullPathOf(const std::string& original, const Fetcher& fetch) {
   const std::size_t scheme = WebSchemeLength(original);
   if (scheme == 0) return "";

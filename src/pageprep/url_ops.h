@@ -16,5 +16,8 @@ std::string LastPathSegment(std::string_view url);
 std::string SiteRootOf(std::string_view url);
 // url minus root's length, one leading "/" dropped, "%20" turned into spaces.
 std::string RelativePathOf(std::string_view url, std::string_view root);
+// A reference as written in a page (a frame's src) made absolute against the page's http or
+// https address, with its "." and ".." segments resolved; "" when either cannot be read so.
+std::string ResolveReference(std::string_view base, std::string_view reference);
 
 }  // namespace pq

@@ -2,6 +2,7 @@
 
 #include "core/browser_commands.h"
 #include "text/page_decoding.h"
+#include "pageprep/frame_sources.h"
 #include "pageprep/frames.h"
 #include "pageprep/prepared_page.h"
 #include "pageprep/temp_files.h"
@@ -148,21 +149,33 @@ void BrowseControl::OnTopCommitted(const std::string& url) {
   if (!WriteEditCopy(TempFolder() + kEditCopyName, url, page.edit.html)) return;
   if (frameset) framesetEarlyFor_ = navigation;
   EarlyEditCopy();
+  if (!frameset) return;
+  // Its frames are fetched and copied now, each loaded into the edit pane's frameset as soon as
+  // that has completed, rather than once the browse pane's frames complete.
+  const std::vector<std::string> sources = FrameSourcesOf(page.source.text, url);
+  std::vector<std::pair<FramePath, std::string>> frames;
+  for (std::size_t i = 0; i < sources.size(); ++i) frames.push_back({{static_cast<int>(i)}, sources[i]});
+  Prefetch(frames);
 }
 
-// The source of a frame that completed while its page still loads is fetched now, beside the
-// load of the other frames, for the page's preparation to take. One fetch at a time: a fetch
-// waits in a nested main loop, where the next frames complete, and fetches nested in each other
-// would hold every connection the session allows to the site.
 void BrowseControl::OnFrameComplete(const FramePath& frame, const std::string& url) {
+  Prefetch({{frame, url}});
+}
+
+// The source of a frame known while its page still loads is fetched now, beside the load of the
+// frames, for the page's preparation to take. One fetch at a time: a fetch waits in a nested
+// main loop, where the next frames complete, and fetches nested in each other would hold every
+// connection the session allows to the site.
+void BrowseControl::Prefetch(const std::vector<std::pair<FramePath, std::string>>& frames) {
   const unsigned navigation = navigation_;
   const auto wanted = [this, navigation] {
     return keptFor_ == navigation && navigation_ == navigation && preparedFor_ != navigation && !stopped_ &&
            !window_.PublishShowing;
   };
-  if (!wanted() || !browser_.Busy() || SiteRootOf(url).empty()) return;
-  prefetch_.emplace_back(frame, url);
-  if (prefetching_) return;  // the fetch under way takes it next
+  if (!wanted() || !browser_.Busy()) return;
+  for (const auto& frame : frames)
+    if (!SiteRootOf(frame.second).empty()) prefetch_.push_back(frame);
+  if (prefetching_) return;  // the fetch under way takes them next
   prefetching_ = true;
   while (!prefetch_.empty() && wanted()) {
     const auto [path, next] = std::move(prefetch_.front());

@@ -118,7 +118,8 @@ class BrowseControl {
   unsigned preparedFor_ = 0;   // the navigation whose completion was prepared
   unsigned keptFor_ = 0;       // the navigation of the kept answers
   std::map<std::string, FetchedPage> kept_;
-  std::deque<std::pair<FramePath, std::string>> prefetch_;  // frames completed, not fetched yet
+  std::deque<std::pair<FramePath, std::string>> prefetch_;  // frames known, not fetched yet
+  void Prefetch(const std::vector<std::pair<FramePath, std::string>>& frames);
   unsigned framesetEarlyFor_ = 0;  // the navigation whose frameset was loaded early
   std::vector<EarlyFrameCopy> earlyFrames_;  // its frames' copies, not taken over yet
   void WriteEarlyFrameCopy(const FramePath& frame, const std::string& url,

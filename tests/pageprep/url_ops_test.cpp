@@ -102,4 +102,40 @@ TEST(UrlOps, FullPathOfTreatsOtherFilesAsFolderProbes) {
   EXPECT_EQ(FullPathOf("http://site/a.php", site.fetcher()), "http://site/index.htm");
 }
 
+// The cases of RFC 3986's examples that frames use, and what browsers make of a web address.
+TEST(UrlOps, ResolveReference) {
+  const char* base = "http://a/b/c/d;p?q#f";
+  const std::pair<const char*, const char*> cases[] = {
+      {"g", "http://a/b/c/g"},
+      {"./g", "http://a/b/c/g"},
+      {"g/", "http://a/b/c/g/"},
+      {"/g", "http://a/g"},
+      {"//g/x", "http://g/x"},
+      {"?y", "http://a/b/c/d;p?y"},
+      {"g?y#s", "http://a/b/c/g?y#s"},
+      {"#s", "http://a/b/c/d;p?q#s"},
+      {"", "http://a/b/c/d;p?q"},
+      {".", "http://a/b/c/"},
+      {"..", "http://a/b/"},
+      {"../g", "http://a/b/g"},
+      {"../../g", "http://a/g"},
+      {"../../../../g", "http://a/g"},
+      {"/./g", "http://a/g"},
+      {"g.", "http://a/b/c/g."},
+      {"./../g", "http://a/b/g"},
+      {"g/../h", "http://a/b/c/h"},
+      {"g?y/../x", "http://a/b/c/g?y/../x"},
+      {"  g\th\n.htm ", "http://a/b/c/gh.htm"},
+      {"..\\g", "http://a/b/g"},
+      {"https://other/x.htm", "https://other/x.htm"},
+      {"javascript:alert(1)", ""},
+      {"mailto:a@b", ""},
+  };
+  for (const auto& [reference, resolved] : cases)
+    EXPECT_EQ(pq::ResolveReference(base, reference), resolved) << reference;
+  EXPECT_EQ(pq::ResolveReference("http://site", "a.htm"), "http://site/a.htm");
+  EXPECT_EQ(pq::ResolveReference("http://site/shop/", "?x"), "http://site/shop/?x");
+  EXPECT_EQ(pq::ResolveReference("file:///tmp/a.htm", "b.htm"), "");
+}
+
 }  // namespace

@@ -429,12 +429,43 @@ TEST_F(BrowseControlTest, AnEarlyEditCopyIsWrittenAsThePageArrivesAndItsFetchSer
   EXPECT_GT(fetched.size(), fetchesEarly);
 }
 
-// A frameset, however small, is copied early; each frame's source is fetched as the frame
-// completes, one fetch at a time (a frame completing during a fetch waits for it rather than
-// nest another), and the completion takes those answers.
-TEST_F(BrowseControlTest, AFramesetIsCopiedEarlyAndItsFramesFetchedAsTheyComplete) {
+// A frameset, however small, is copied early, and so are the frames its page names, as its
+// answer arrives; the completion takes those answers and copies.
+TEST_F(BrowseControlTest, AFramesetAndTheFramesItNamesAreCopiedAsItArrives) {
   const std::string url = kSite + "frames.htm", a = kSite + "a.htm", b = kSite + "b.htm";
   ServeFrameset(url, {"a.htm", "b.htm"});
+  std::vector<std::string> fetched;
+  onFetch_ = [&](const std::string& u) { fetched.push_back(u); };
+  bool early = false;
+  control_.EarlyEditCopy = [&] { early = true; };
+  std::map<pq::FramePath, std::string> earlyFrames;
+  control_.EarlyFrameCopied = [&](const pq::FramePath& frame, const std::string& file) {
+    EXPECT_TRUE(early) << "a frame's copy before the frameset's";
+    earlyFrames[frame] = file;
+  };
+  Arrive(url);
+  ASSERT_EQ(earlyFrames.size(), 2u);
+  EXPECT_NE(pqtest::ReadFile(earlyFrames[{0}]).find("frame a"), std::string::npos);
+  EXPECT_NE(pqtest::ReadFile(earlyFrames[{1}]).find("frame b"), std::string::npos);
+  control_.OnFrameComplete({1}, b);  // not fetched again
+  const std::size_t fetchesEarly = fetched.size();
+
+  browser_.busy = false;
+  Show(url, {a, b});
+  control_.OnDocumentComplete(true);
+  EXPECT_EQ(fetched.size(), fetchesEarly) << "the completion fetched again";
+  EXPECT_EQ(frames_[1].File, earlyFrames[{0}]);
+  EXPECT_EQ(frames_[2].File, earlyFrames[{1}]);
+}
+
+// Frames the page's source does not show (a script writes them) are fetched as they complete,
+// one fetch at a time (a frame completing during a fetch waits for it rather than nest
+// another), and the completion takes those answers.
+TEST_F(BrowseControlTest, FramesAScriptWritesAreFetchedAsTheyComplete) {
+  const std::string url = kSite + "frames.htm", a = kSite + "a.htm", b = kSite + "b.htm";
+  ServeFrameset(url, {"a.htm", "b.htm"});
+  pages_[url] = "<html><script>document.write('<FRAMESET cols=50%,50%><frame src=a.htm><frame src=b.htm>"
+                "</FRAMESET>')</script></html>";
   std::vector<std::string> fetched;
   bool bCompletedDuringA = false;
   onFetch_ = [&](const std::string& u) {
@@ -512,6 +543,7 @@ TEST_F(BrowseControlTest, EarlyFrameCopiesUnderNamesTheEarlierPageHeldAreTakenOv
 TEST_F(BrowseControlTest, EarlyFrameCopiesNotTakenOverAreDeleted) {
   const std::string url = kSite + "frames.htm", a = kSite + "a.htm", inner = kSite + "inner.htm";
   ServeFrameset(url, {"a.htm", "inner.htm"});
+  pages_[kSite + "deep.htm"] = "<html><body>deep</body></html>";
   std::vector<std::string> files;
   control_.EarlyEditCopy = [] {};
   control_.EarlyFrameCopied = [&](const pq::FramePath& frame, const std::string& file) {
@@ -519,25 +551,25 @@ TEST_F(BrowseControlTest, EarlyFrameCopiesNotTakenOverAreDeleted) {
     files.push_back(file);
   };
   Arrive(url);
-  control_.OnFrameComplete({1, 0}, inner);
-  EXPECT_TRUE(files.empty()) << "a frame of a nested frameset";
-  control_.OnFrameComplete({0}, a);
-  ASSERT_EQ(files.size(), 1u);
-  // The user goes on before the page completes: the copy goes with the next page's answer.
+  ASSERT_EQ(files.size(), 2u);
+  control_.OnFrameComplete({1, 0}, kSite + "deep.htm");
+  EXPECT_EQ(files.size(), 2u) << "a frame of a nested frameset";
+  // The user goes on before the page completes: the copies go with the next page's answer.
   Arrive(kSite + "next.htm");
   EXPECT_FALSE(pq::FileExists(files[0]));
+  EXPECT_FALSE(pq::FileExists(files[1]));
 
   files.clear();
   Arrive(url);
-  control_.OnFrameComplete({0}, a);
-  ASSERT_EQ(files.size(), 1u);
-  // Before the page completes, the frame shows another page.
+  ASSERT_EQ(files.size(), 2u);
+  // Before the page completes, the first frame shows another page.
   pages_[kSite + "b.htm"] = pages_[a];
   browser_.busy = false;
   Show(url, {kSite + "b.htm", inner});
   control_.OnDocumentComplete(true);
   EXPECT_FALSE(pq::FileExists(files[0]));
   EXPECT_NE(frames_[1].File, files[0]);
+  EXPECT_EQ(frames_[2].File, files[1]);
 }
 
 TEST_F(BrowseControlTest, NoEarlyEditCopyWhereItCouldReplaceWhatTheUserKeepsOrWouldNotPay) {
