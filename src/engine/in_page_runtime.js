@@ -90,7 +90,7 @@
       r[2] = String(w.location.href);
       const e = d.documentElement;
       r[3] = e ? e.outerHTML : '';
-      r[4] = textOf(e);
+      r[4] = depth === 0 ? textOf(e) : '';  // only the page's own text is asked for: each costs a layout
       r[1] = true;
     } catch (e) { return rows; }
     if (depth < 16) {
@@ -331,6 +331,7 @@
 
   window.__pq = {
     snapshot: (path) => pack(snapshot(win(path), 0, [])),
+    postSnapshot: () => post({ kind: 'snapshot', packed: pack(snapshot(window, 0, [])) }),
     frameCount: (path) => win(path).frames.length,
     location: (path) => String(win(path).location.href),
     outerHTML: (path) => { const e = doc(path).documentElement; return e ? e.outerHTML : ''; },

@@ -81,6 +81,33 @@ std::shared_ptr<EvalState> Run(WebKitWebView* view, GCancellable* cancellable, W
   return state;
 }
 
+// A runtime call nobody waits for: sent once more with the runtime when the document lacks it.
+struct Posted {
+  GObjectPtr<WebKitWebView> view;
+  GObjectPtr<GCancellable> cancellable;
+  std::string withRuntime;  // empty once sent with it
+};
+
+void OnPosted(GObject* source, GAsyncResult* result, gpointer data) {
+  std::unique_ptr<Posted> posted(static_cast<Posted*>(data));
+  GError* rawError = nullptr;
+  GObjectPtr<JSCValue> value(webkit_web_view_evaluate_javascript_finish(WEBKIT_WEB_VIEW(source), result, &rawError));
+  GErrorPtr error(rawError);
+  if (error) {
+    g_debug("a script sent to the page failed: %s", error->message ? error->message : "(no message)");
+    return;
+  }
+  if (!value || !jsc_value_is_object(value.get()) || !jsc_value_object_has_property(value.get(), kRuntimeMissing) ||
+      posted->withRuntime.empty())
+    return;
+  const std::string script = std::move(posted->withRuntime);
+  posted->withRuntime.clear();
+  WebKitWebView* view = posted->view.get();
+  GCancellable* cancellable = posted->cancellable.get();
+  webkit_web_view_evaluate_javascript(view, script.data(), static_cast<gssize>(script.size()), kRuntimeWorld, nullptr,
+                                      cancellable, OnPosted, posted.release());
+}
+
 }  // namespace
 
 struct WebView::Impl {
@@ -104,6 +131,7 @@ struct WebView::Impl {
   SourceId checkSource;          // our own look at an https site whose load was dropped twice
   std::string checkUrl, checkMessage;
   int loadsStarted = 0;
+  std::optional<std::string> loadSnapshot;  // packed, for the load loadsStarted counts
   std::shared_ptr<bool> alive = std::make_shared<bool>(true);
   // Certificates allowed for their hosts after passing the extra authorities: one that still
   // fails is not tried again.
@@ -276,6 +304,7 @@ struct WebView::Impl {
         self->lastAllowed.clear();
         if (self->errorPageUrl.empty()) self->startedUrl = started;
         ++self->loadsStarted;
+        self->loadSnapshot.reset();
         self->ownRequest = false;
         self->topLoading = true;
         self->topCommitted = false;
@@ -418,11 +447,16 @@ struct WebView::Impl {
       if (self->keys) self->keys->PageSawPress();
       return;
     }
+    const std::string kind = m["kind"].Str();
+    if (kind == "snapshot") {
+      if (self->topLoading) self->loadSnapshot = m["packed"].Str();
+      return;
+    }
     const auto path = ToFramePath(m["path"]);
     if (!path) return;
-    const std::string kind = m["kind"].Str();
     if (kind == "navigated" || kind == "loaded") {
       if (path->empty()) return;  // the main document's moments come from the engine itself
+      if (kind == "navigated") self->loadSnapshot.reset();  // it shows another page now
       self->topHasFrames = true;
       if (kind == "navigated") {
         if (self->owner->NavigateComplete) self->owner->NavigateComplete(*path, m["url"].Str());
@@ -467,6 +501,15 @@ WebView::WebView(const Options& options) : impl_(std::make_unique<Impl>()) {
                                        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, kRuntimeWorld, nullptr, nullptr),
       webkit_user_script_unref);
   webkit_user_content_manager_add_script(ucm, script.get());
+  if (options.snapshotAtLoad) {
+    // Before the page's own load handlers, which are added after the document started.
+    std::unique_ptr<WebKitUserScript, decltype(&webkit_user_script_unref)> atLoad(
+        webkit_user_script_new_for_world("addEventListener('load', () => window.__pq.postSnapshot());",
+                                         WEBKIT_USER_CONTENT_INJECT_TOP_FRAME, WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START,
+                                         kRuntimeWorld, nullptr, nullptr),
+        webkit_user_script_unref);
+    webkit_user_content_manager_add_script(ucm, atLoad.get());
+  }
 
   GObjectPtr<WebKitSettings> settingsPtr(webkit_settings_new_with_settings(
       "enable-developer-extras", FALSE, "javascript-can-open-windows-automatically", FALSE,
@@ -595,6 +638,26 @@ std::optional<ScriptValue> WebView::CallRuntime(const std::string& operation, co
     return std::nullopt;
   }
   return std::move(state->value);
+}
+
+std::optional<DocumentSnapshot> WebView::SnapshotAtLoad() {
+  if (auto packed = std::exchange(impl_->loadSnapshot, std::nullopt)) {
+    auto snapshot = SnapshotFromRecords(UnpackRecords(*packed));
+    if (snapshot && snapshot->readable) return snapshot;
+  }
+  return Snapshot({});
+}
+
+void WebView::PostRuntime(const std::string& operation, const std::string& arguments) {
+  const std::string script = RuntimeCall(operation, arguments);
+  ++stats_.posted;
+  stats_.bytesSent += static_cast<long long>(script.size());
+  auto posted = std::make_unique<Posted>();
+  posted->view = GObjectPtr<WebKitWebView>(WEBKIT_WEB_VIEW(g_object_ref(impl_->view.get())));
+  posted->cancellable = GObjectPtr<GCancellable>(G_CANCELLABLE(g_object_ref(impl_->cancellable.get())));
+  posted->withRuntime = RuntimeInstallAndCall(operation, arguments);
+  webkit_web_view_evaluate_javascript(impl_->view.get(), script.data(), static_cast<gssize>(script.size()),
+                                      kRuntimeWorld, nullptr, impl_->cancellable.get(), OnPosted, posted.release());
 }
 
 int EngineVersion() {

@@ -38,6 +38,9 @@ class WebView {
     // The page's own scripts run (inline, loaded and in event-handler attributes). Without them
     // the document is left exactly as its source says; the runtime still runs.
     bool pageScripts = true;
+    // The main document reads itself as its load event comes (SnapshotAtLoad), while the
+    // engine is not yet busy showing it.
+    bool snapshotAtLoad = false;
   };
   explicit WebView(const Options& options);
   WebView() : WebView(Options{}) {}
@@ -100,6 +103,9 @@ class WebView {
   // --- documents (each a frame path from the top document)
   // The document and all its frames in one walk; nullopt when the document is unreadable.
   std::optional<DocumentSnapshot> Snapshot(const FramePath& frame = {});
+  // The main document as it read itself at its load event (with snapshotAtLoad), once; a fresh
+  // Snapshot when none came for this load or a frame has navigated since.
+  std::optional<DocumentSnapshot> SnapshotAtLoad();
   std::string OuterHTML(const FramePath& frame = {});
   // What the site check reads of the document (ActivationRead::markersAndMeta), "" if unreadable.
   std::string MarkersAndMeta(const FramePath& frame);
@@ -130,8 +136,8 @@ class WebView {
                                                        const std::vector<CtrlKeyPass>& passed);
   // The address each frame element of the document names ("" where none can be read).
   std::vector<std::string> FrameSources(const FramePath& frame);
-  // Sends the document's frame i to urls[i] ("" leaves it), all in one call; how many were sent.
-  int NavigateFrames(const FramePath& frame, const std::vector<std::string>& urls);
+  // Sends the document's frame i to urls[i] ("" leaves it), all in one call, without waiting.
+  void NavigateFrames(const FramePath& frame, const std::vector<std::string>& urls);
   std::optional<ElementInfo> ElementById(const FramePath& frame, const std::string& id);
   bool SetElementById(const FramePath& frame, const std::string& id, const std::string& property,
                       const std::string& value);
@@ -156,10 +162,14 @@ class WebView {
   // Runs one operation of the in-page runtime with the given argument list.
   std::optional<ScriptValue> CallRuntime(const std::string& operation, const std::string& arguments,
                                          std::chrono::milliseconds timeout = kScriptTimeout);
+  // Sends one operation of the runtime without waiting for its answer; the page runs it before
+  // any call sent after it.
+  void PostRuntime(const std::string& operation, const std::string& arguments);
 
   // What the view has sent to its pages so far (for benchmarks).
   struct ScriptStats {
     long roundTrips = 0;
+    long posted = 0;  // sent without waiting for an answer
     long long bytesSent = 0;
   };
   const ScriptStats& Stats() const { return stats_; }

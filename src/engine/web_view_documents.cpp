@@ -128,9 +128,10 @@ std::vector<std::string> WebView::FrameSources(const FramePath& frame) {
   return std::move(records[0]);
 }
 
-int WebView::NavigateFrames(const FramePath& frame, const std::vector<std::string>& urls) {
-  auto v = CallRuntime("navigateFrames", FramePathLiteral(frame) + "," + StringList(urls));
-  return v ? v->Int() : 0;
+void WebView::NavigateFrames(const FramePath& frame, const std::vector<std::string>& urls) {
+  // Nothing waits for the frames to be sent: their loads are waited for, and the walk's reads
+  // come after them.
+  PostRuntime("navigateFrames", FramePathLiteral(frame) + "," + StringList(urls));
 }
 
 std::optional<ElementInfo> WebView::ElementById(const FramePath& frame, const std::string& id) {

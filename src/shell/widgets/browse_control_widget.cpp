@@ -50,7 +50,7 @@ BrowseControlWidget::~BrowseControlWidget() {
 GtkWidget* BrowseControlWidget::Widget() const { return box_.get(); }
 
 std::shared_ptr<const PageDocument> BrowseControlWidget::TopDocument() {
-  auto snapshot = view_.Snapshot({});
+  auto snapshot = view_.SnapshotAtLoad();
   if (!snapshot) {
     // The page could not be read (no answer from its script world): it is still prepared from
     // its source, which is fetched again anyway.

@@ -38,7 +38,11 @@ class BrowseControlWidget : private BrowsePaneBrowser {
   std::string DocumentCharset() override { return view_.DocumentCharset(); }
   void ReloadReadingUndeclaredAs(const std::string& charset) override { view_.ReloadReadingUndeclaredAs(charset); }
 
-  engine::WebView view_;
+  engine::WebView view_{[] {
+    engine::WebView::Options options;
+    options.snapshotAtLoad = true;  // read as the page's load ends, before the engine shows it
+    return options;
+  }()};
   StatusBar status_;
   BrowseControl control_;
   StatusBarWidget statusWidget_;
