@@ -30,6 +30,8 @@ void EditControl::StartNavigation() {
   UndoCount = 0;
   RedoCount = 0;
   earlyFrames_.clear();
+  earlyReads_.clear();
+  toReadEarly_.clear();
   ++navigation_;
   if (editing_) {
     // Empties the histories (their entries belong to the documents being replaced) and raises
@@ -64,12 +66,46 @@ void EditControl::SendEarlyFrames() {
   if (!preloaded_ || preloaded_->frames.empty()) return;
   std::vector<std::string> urls(static_cast<std::size_t>(preloaded_->frames.rbegin()->first + 1));
   for (const auto& [index, file] : preloaded_->frames) {
+    // A copy sent to this frame before is no longer there: neither loaded nor read.
+    for (auto sent = earlyFrames_.begin(); sent != earlyFrames_.end();) {
+      if (sent->second != index) {
+        ++sent;
+        continue;
+      }
+      navigated_.ClearNavigated(sent->first);
+      earlyReads_.erase(sent->first);
+      sent = earlyFrames_.erase(sent);
+    }
     urls[static_cast<std::size_t>(index)] = CopyAddressOf(file);
     navigated_.ClearNavigated(file);
     earlyFrames_[file] = index;
   }
   preloaded_->frames.clear();
   browser_.NavigateFrames({}, urls);
+}
+
+// An early frame copy that completed is read beside the browse pane's load, with any others
+// completing meanwhile, so that the walk of the frames need not read it.
+void EditControl::ReadEarlyFrameSoon(const FramePath& frame, const std::string& url) {
+  if (!preloaded_ || preloaded_->takenOver || frame.size() != 1) return;
+  const auto file = CopyPathOf(url, TempFolder());
+  const auto early = file ? earlyFrames_.find(*file) : earlyFrames_.end();
+  if (early == earlyFrames_.end() || early->second != frame[0]) return;
+  toReadEarly_.emplace_back(frame, *file);
+  if (toReadEarly_.size() > 1) return;  // the read asked for takes this one too
+  const unsigned navigation = navigation_;
+  browser_.Soon([this, navigation] {
+    if (Stale(navigation)) return;
+    const auto batch = std::move(toReadEarly_);
+    toReadEarly_.clear();
+    std::vector<FramePath> paths;
+    for (const auto& [path, file] : batch) paths.push_back(path);
+    auto reads = browser_.ReadAllForActivation(paths);
+    if (Stale(navigation)) return;
+    reads.resize(batch.size());
+    for (std::size_t k = 0; k < batch.size(); ++k)
+      if (reads[k]) earlyReads_[batch[k].second] = std::move(*reads[k]);
+  });
 }
 
 void EditControl::Navigate() {
@@ -229,7 +265,10 @@ void EditControl::OnDocumentComplete(const FramePath& frame, const std::string& 
   if (!frame.empty()) navigated_.RecordNavigated(url);
   if (loadStopped_) return;
   DeleteFileQuietly(TempFolder() + kEditCopyName);
-  if (!frame.empty()) return;  // frames finishing are waited for by the frame walk
+  if (!frame.empty()) {  // frames finishing are waited for by the frame walk
+    ReadEarlyFrameSoon(frame, url);
+    return;
+  }
   if (preloaded_ && !preloaded_->takenOver) {
     // Navigate decides whether it is the page wanted; meanwhile the document is read, beside
     // the browse pane's load (without page scripts nothing changes it until it is activated).
@@ -355,6 +394,7 @@ bool EditControl::ActivateFrames(const FramePath& frame, int frameCount, unsigne
     int entry = 0;
     std::string file;
     bool hasFrames = false;
+    bool early = false;  // loaded there already as an early copy
   };
   int i = 0;
   bool overlapped = false;
@@ -379,7 +419,8 @@ bool EditControl::ActivateFrames(const FramePath& frame, int frameCount, unsigne
         continue;
       }
       const auto early = earlyFrames_.find(l.file);
-      if (early == earlyFrames_.end() || !frame.empty() || early->second != i) {
+      l.early = early != earlyFrames_.end() && frame.empty() && early->second == i;
+      if (!l.early) {
         navigated_.ClearNavigated(l.file);
         urls[static_cast<std::size_t>(i)] = CopyAddressOf(l.file);
       }  // else loading or loaded there already
@@ -431,9 +472,25 @@ bool EditControl::ActivateFrames(const FramePath& frame, int frameCount, unsigne
         ready.push_back(std::move(l));
       }
       loading.clear();
-      std::vector<std::optional<ActivationRead>> reads;
-      if (!paths.empty()) reads = browser_.ReadAllForActivation(paths);
-      reads.resize(paths.size());
+      // Early copies read as they completed are not read again.
+      std::vector<std::optional<ActivationRead>> reads(paths.size());
+      std::vector<FramePath> toRead;
+      std::vector<std::size_t> readAt;
+      for (std::size_t k = 0; k < ready.size(); ++k) {
+        const auto known = ready[k].early ? earlyReads_.find(ready[k].file) : earlyReads_.end();
+        if (known != earlyReads_.end()) {
+          reads[k] = std::move(known->second);
+          earlyReads_.erase(known);
+        } else {
+          toRead.push_back(paths[k]);
+          readAt.push_back(k);
+        }
+      }
+      if (!toRead.empty()) {
+        auto fresh = browser_.ReadAllForActivation(toRead);
+        fresh.resize(toRead.size());
+        for (std::size_t j = 0; j < toRead.size(); ++j) reads[readAt[j]] = std::move(fresh[j]);
+      }
       std::vector<PlannedDocument> planned;
       std::vector<FrameOffers> offers;  // of the activated frames, in the order planned
       std::vector<std::size_t> framesets;

@@ -190,6 +190,11 @@ class EditControl {
   // The early frame copies sent to frames of the top document: file, frame index.
   std::map<std::string, int> earlyFrames_;
   void SendEarlyFrames();
+  // Early frame copies read for activation as they complete, while the browse pane still loads
+  // (file, read); those completed and waiting for the next batched read.
+  std::map<std::string, ActivationRead> earlyReads_;
+  std::vector<std::pair<FramePath, std::string>> toReadEarly_;
+  void ReadEarlyFrameSoon(const FramePath& frame, const std::string& url);
   std::optional<Preloaded> preloaded_;
   void StartNavigation();
   void ReleaseHeldFrames();

@@ -589,6 +589,46 @@ TEST_F(EditControlTest, AFrameCopyLoadedEarlyIsNotLoadedAgain) {
   }
 }
 
+// An early frame copy that completes while the browse pane still loads is read then, and the walk
+// takes that read; once another copy was sent to that frame, the table's copy is loaded there
+// again and read afresh.
+TEST_F(EditControlTest, AnEarlyFrameCopyReadAsItCompletesIsNotReadAgain) {
+  for (const bool replaced : {false, true}) {
+    SCOPED_TRACE(replaced);
+    browser_.calls.clear();
+    browser_.docs.clear();
+    browser_.copies.clear();
+    browser_.pending.clear();
+    frames_ = pq::FrameTable{};
+    browser_.docs[{}] = Page(EditHTML("", "http://site.test/frames.htm"), {}, 2);
+    AddFrame(Page("", {"Menu"}));
+    AddFrame(Page("", {"News"}));
+    const std::string early = pq::TempFolder() + "frmearly1.htm", other = pq::TempFolder() + "frmearly2.htm";
+    browser_.copies["frmearly1.htm"] = Page("", {"Menu"});
+    browser_.copies["frmearly2.htm"] = Page("", {"Menu, another"});
+    frames_[1].File = early;
+    WriteCopy("early");
+    control_.Preload();
+    control_.PreloadFrame({0}, early);
+    Complete();
+    // The frame completes beside the browse pane's load.
+    ASSERT_EQ(browser_.pending.size(), 1u);
+    control_.OnDocumentComplete(browser_.pending[0].first, browser_.pending[0].second);
+    browser_.pending.clear();
+    const auto reads = [&] {
+      return std::count(browser_.calls.begin(), browser_.calls.end(), "activationElements [0]");
+    };
+    EXPECT_EQ(reads(), 1);
+    if (replaced) control_.PreloadFrame({0}, other);  // another copy before the page completes
+    WriteCopy("early");
+    control_.Navigate();
+    EXPECT_EQ(reads(), replaced ? 2 : 1);
+    EXPECT_EQ(browser_.docs[{0}].spans.InnerHTML("ZZZEDIT1").value_or(""), "Menu");
+    EXPECT_TRUE(browser_.docs[{0}].hooked);
+    EXPECT_NE(events_.find("NavigateComplete;"), std::string::npos);
+  }
+}
+
 // The frames of a frameset, completing one by one, are read and activated together once all
 // have loaded: one read, one activation.
 TEST_F(EditControlTest, FramesLoadedTogetherAreReadAndActivatedTogether) {

@@ -86,12 +86,16 @@ EditControlWidget::~EditControlWidget() {
 GtkWidget* EditControlWidget::Widget() const { return box_.get(); }
 
 void EditControlWidget::Soon(std::function<void()> call) {
-  soonCall_ = std::move(call);
+  soonCalls_.push_back(std::move(call));
+  if (soon_.Active()) return;  // the calls asked for already run it too
   soon_.StartTimeout(0, [](gpointer data) -> gboolean {
     auto* self = static_cast<EditControlWidget*>(data);
-    auto call = std::move(self->soonCall_);
-    self->soonCall_ = nullptr;
-    if (call) call();
+    // A call may ask for more: they run at the next turn.
+    const auto calls = std::move(self->soonCalls_);
+    self->soonCalls_.clear();
+    self->soon_.Reset();
+    for (const auto& call : calls)
+      if (call) call();
     return G_SOURCE_REMOVE;
   }, this);
 }

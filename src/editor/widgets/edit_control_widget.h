@@ -1,4 +1,7 @@
 #pragma once
+#include <functional>
+#include <vector>
+
 #include "editor/edit_control.h"
 #include "editor/edit_pane_browser.h"
 #include "editor/edit_status_bar.h"
@@ -98,7 +101,7 @@ class EditControlWidget : private EditPaneBrowser {
   EditStatusBarWidget statusWidget_;
   engine::GObjectPtr<GtkWidget> box_;
   // Last, so that it goes first: the call can never run on parts already gone.
-  std::function<void()> soonCall_;
+  std::vector<std::function<void()>> soonCalls_;  // in the order asked
   engine::SourceId soon_;
 };
 
