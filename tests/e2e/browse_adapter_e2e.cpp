@@ -43,6 +43,8 @@ class AdapterTest : public ::testing::Test {
                                     "onclick=\"window.clicked = 1\">link text</a></span>"
                                     "<a id=\"after\" href=\"a.htm\">after</a></body></html>"));
     server_->Set("/script.htm", page("<html><body><script>window.pageValue = 42;</script>page</body></html>"));
+    server_->Set("/onload.htm", page("<html><body onload=\"document.getElementById('t').textContent = 'after'\">"
+                                     "<p id=\"t\">before</p><iframe src=\"a.htm\"></iframe></body></html>"));
   }
   static void TearDownTestSuite() { server_.reset(); }
   // Each case gets a fresh window and view, so no case sees what an earlier one loaded.
@@ -429,6 +431,44 @@ TEST_F(AdapterTest, ALocalEditCopyReachesItsFramesWithFileAccess) {
   ASSERT_EQ(snap->frames.size(), 2u);
   EXPECT_TRUE(snap->frames[1].frames[0].readable);
   gtk_container_remove(GTK_CONTAINER(win), local.Widget());
+  gtk_widget_destroy(win);
+}
+
+// The page read at its load event serves that load's completion once: as the source has it,
+// before the page's own load handlers; once a frame has navigated since, the page is read again.
+TEST_F(AdapterTest, TheReadAtTheLoadEventServesItsCompletionUntilAFrameNavigates) {
+  const std::string base = server_->url();
+  WebView::Options options;
+  options.snapshotAtLoad = true;
+  WebView view(options);
+  GtkWidget* win = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+  gtk_container_add(GTK_CONTAINER(win), view.Widget());
+  gtk_widget_show_all(win);
+  int top = 0, frames = 0;
+  view.DocumentComplete = [&](const FramePath& p, const std::string&) { ++(p.empty() ? top : frames); };
+  const auto bodyText = [](const std::optional<pq::DocumentSnapshot>& s) {
+    return s ? s->outerHTML.substr(s->outerHTML.find("<p")) : std::string("(none)");
+  };
+  for (const bool frameNavigated : {false, true}) {
+    SCOPED_TRACE(frameNavigated);
+    const int before = top;
+    view.Navigate(base + "/onload.htm");
+    ASSERT_TRUE(pqtest::WaitFor([&] { return top > before; }));
+    if (frameNavigated) {
+      const int framesBefore = frames;
+      ASSERT_TRUE(view.NavigateFrame({0}, base + "/b.htm"));
+      ASSERT_TRUE(pqtest::WaitFor([&] { return frames > framesBefore; }));
+    }
+    const auto atLoad = view.SnapshotAtLoad();
+    ASSERT_TRUE(atLoad);
+    ASSERT_EQ(atLoad->frames.size(), 1u);
+    EXPECT_EQ(atLoad->frames[0].location, base + (frameNavigated ? "/b.htm" : "/a.htm"));
+    EXPECT_EQ(bodyText(atLoad).rfind(frameNavigated ? "<p id=\"t\">after</p>" : "<p id=\"t\">before</p>", 0), 0u)
+        << bodyText(atLoad);
+    // Once only: the next read is the page as it is now.
+    EXPECT_EQ(bodyText(view.SnapshotAtLoad()).rfind("<p id=\"t\">after</p>", 0), 0u);
+  }
+  gtk_container_remove(GTK_CONTAINER(win), view.Widget());
   gtk_widget_destroy(win);
 }
 
