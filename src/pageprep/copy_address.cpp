@@ -1,26 +1,13 @@
 #include "pageprep/copy_address.h"
 
 #include "text/percent_decoding.h"
+#include "text/percent_encoding.h"
 #include "text/text_util.h"
 
 namespace pq {
 
 std::string CopyAddressOf(std::string_view path) {
-  static constexpr char kHex[] = "0123456789ABCDEF";
-  std::string url(kCopyScheme);
-  url += "://";
-  for (const unsigned char c : path) {
-    const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                       c == '/' || c == '-' || c == '_' || c == '.' || c == '~';
-    if (plain) {
-      url += static_cast<char>(c);
-    } else {
-      url += '%';
-      url += kHex[c >> 4];
-      url += kHex[c & 15];
-    }
-  }
-  return url;
+  return std::string(kCopyScheme) + "://" + PercentEncodePath(path);
 }
 
 std::optional<std::string> CopyPathOf(std::string_view address, std::string_view folder) {

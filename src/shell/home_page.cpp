@@ -1,24 +1,12 @@
 #include "shell/home_page.h"
 
+#include "text/percent_encoding.h"
+
 namespace pq {
 
 namespace {
 
-std::string FileURL(const std::string& path) {
-  static const char* hex = "0123456789ABCDEF";
-  std::string url = "file://";
-  for (unsigned char c : path) {
-    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-        c == '/' || c == '-' || c == '_' || c == '.' || c == '~') {
-      url += static_cast<char>(c);
-    } else {
-      url += '%';
-      url += hex[c >> 4];
-      url += hex[c & 15];
-    }
-  }
-  return url;
-}
+std::string FileURL(const std::string& path) { return "file://" + PercentEncodePath(path); }
 
 }  // namespace
 
