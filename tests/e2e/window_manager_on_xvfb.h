@@ -20,13 +20,19 @@ class GtkOnXvfbWithWindowManager : public ::testing::Environment {
     ASSERT_TRUE(SharedXvfb()->ok());
     haveWm = RunCommand({"sh", "-c", "command -v openbox"}).exitCode == 0;
     if (!haveWm) return;
-    wm.Start({"openbox", "--sm-disable"});
-    // The window manager makes its own window once it manages the screen.
+    // The window manager makes its own window once it manages the screen: on a loaded machine
+    // (the whole suite runs two at a time) that can take seconds, and a start that lost a race
+    // with the display ends at once and is tried again.
     bool announced = false;
-    for (int i = 0; i < 100 && !announced; ++i) {
-      auto r = RunCommand({"xdotool", "search", "--maxdepth", "1", "--class", "openbox"});
-      announced = r.exitCode == 0 && !r.out.empty();
-      if (!announced) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    for (int attempt = 0; attempt < 3 && !announced; ++attempt) {
+      wm.Stop();
+      wm.Start({"openbox", "--sm-disable"});
+      const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+      while (!announced && wm.Running() && std::chrono::steady_clock::now() < until) {
+        auto r = RunCommand({"xdotool", "search", "--maxdepth", "1", "--class", "openbox"});
+        announced = r.exitCode == 0 && !r.out.empty();
+        if (!announced) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      }
     }
     ASSERT_TRUE(announced) << "openbox did not take the screen";
     ASSERT_TRUE(gtk_init_check(nullptr, nullptr));
