@@ -31,7 +31,7 @@ void EditControl::StartNavigation() {
   RedoCount = 0;
   earlyFrames_.clear();
   earlyReads_.clear();
-  toReadEarly_.clear();
+  earlyReading_.clear();
   ++navigation_;
   if (editing_) {
     // Empties the histories (their entries belong to the documents being replaced) and raises
@@ -62,20 +62,26 @@ void EditControl::PreloadFrame(const FramePath& frame, const std::string& file) 
   if (preloaded_->complete) SendEarlyFrames();
 }
 
+// A copy sent early to this frame of the top document is no longer there: neither loaded nor
+// read.
+void EditControl::ForgetEarlyFrame(int index) {
+  for (auto sent = earlyFrames_.begin(); sent != earlyFrames_.end();) {
+    if (sent->second != index) {
+      ++sent;
+      continue;
+    }
+    navigated_.ClearNavigated(sent->first);
+    earlyReads_.erase(sent->first);
+    earlyReading_.erase(sent->first);
+    sent = earlyFrames_.erase(sent);
+  }
+}
+
 void EditControl::SendEarlyFrames() {
   if (!preloaded_ || preloaded_->frames.empty()) return;
   std::vector<std::string> urls(static_cast<std::size_t>(preloaded_->frames.rbegin()->first + 1));
   for (const auto& [index, file] : preloaded_->frames) {
-    // A copy sent to this frame before is no longer there: neither loaded nor read.
-    for (auto sent = earlyFrames_.begin(); sent != earlyFrames_.end();) {
-      if (sent->second != index) {
-        ++sent;
-        continue;
-      }
-      navigated_.ClearNavigated(sent->first);
-      earlyReads_.erase(sent->first);
-      sent = earlyFrames_.erase(sent);
-    }
+    ForgetEarlyFrame(index);
     urls[static_cast<std::size_t>(index)] = CopyAddressOf(file);
     navigated_.ClearNavigated(file);
     earlyFrames_[file] = index;
@@ -84,27 +90,20 @@ void EditControl::SendEarlyFrames() {
   browser_.NavigateFrames({}, urls);
 }
 
-// An early frame copy that completed is read beside the browse pane's load, with any others
-// completing meanwhile, so that the walk of the frames need not read it.
-void EditControl::ReadEarlyFrameSoon(const FramePath& frame, const std::string& url) {
-  if (!preloaded_ || preloaded_->takenOver || frame.size() != 1) return;
+// An early frame copy that completed is read at once, beside the browse pane's load or the walk's
+// wait for the other frames, without waiting for the answer: a wait here would hold everything
+// that happens meanwhile (the page's completion, the whole walk of the frames) until it ended.
+void EditControl::ReadEarlyFrame(const FramePath& frame, const std::string& url) {
+  if (navigationBlocked_ || frame.size() != 1) return;  // activated already
   const auto file = CopyPathOf(url, TempFolder());
   const auto early = file ? earlyFrames_.find(*file) : earlyFrames_.end();
   if (early == earlyFrames_.end() || early->second != frame[0]) return;
-  toReadEarly_.emplace_back(frame, *file);
-  if (toReadEarly_.size() > 1) return;  // the read asked for takes this one too
+  earlyReading_.insert(*file);
   const unsigned navigation = navigation_;
-  browser_.Soon([this, navigation] {
-    if (Stale(navigation)) return;
-    const auto batch = std::move(toReadEarly_);
-    toReadEarly_.clear();
-    std::vector<FramePath> paths;
-    for (const auto& [path, file] : batch) paths.push_back(path);
-    auto reads = browser_.ReadAllForActivation(paths);
-    if (Stale(navigation)) return;
-    reads.resize(batch.size());
-    for (std::size_t k = 0; k < batch.size(); ++k)
-      if (reads[k]) earlyReads_[batch[k].second] = std::move(*reads[k]);
+  browser_.ReadAllForActivationThen({frame}, [this, navigation, file = *file](auto reads) {
+    // Taken only while the frame still shows that copy.
+    if (Stale(navigation) || !earlyReading_.erase(file)) return;
+    if (!reads.empty() && reads[0]) earlyReads_[file] = std::move(*reads[0]);
   });
 }
 
@@ -266,7 +265,7 @@ void EditControl::OnDocumentComplete(const FramePath& frame, const std::string& 
   if (loadStopped_) return;
   DeleteFileQuietly(TempFolder() + kEditCopyName);
   if (!frame.empty()) {  // frames finishing are waited for by the frame walk
-    ReadEarlyFrameSoon(frame, url);
+    ReadEarlyFrame(frame, url);
     return;
   }
   if (preloaded_ && !preloaded_->takenOver) {
@@ -421,6 +420,7 @@ bool EditControl::ActivateFrames(const FramePath& frame, int frameCount, unsigne
       const auto early = earlyFrames_.find(l.file);
       l.early = early != earlyFrames_.end() && frame.empty() && early->second == i;
       if (!l.early) {
+        if (frame.empty()) ForgetEarlyFrame(i);
         navigated_.ClearNavigated(l.file);
         urls[static_cast<std::size_t>(i)] = CopyAddressOf(l.file);
       }  // else loading or loaded there already
@@ -472,7 +472,12 @@ bool EditControl::ActivateFrames(const FramePath& frame, int frameCount, unsigne
         ready.push_back(std::move(l));
       }
       loading.clear();
-      // Early copies read as they completed are not read again.
+      // Early copies read as they completed are not read again; reads still under way were sent
+      // before any read now would be, so they are waited for.
+      browser_.WaitUntil([&] {
+        return std::none_of(ready.begin(), ready.end(), [&](const Loading& l) { return earlyReading_.count(l.file); });
+      }, kFrameLoadLimit);
+      if (Stale(navigation)) return false;
       std::vector<std::optional<ActivationRead>> reads(paths.size());
       std::vector<FramePath> toRead;
       std::vector<std::size_t> readAt;

@@ -191,10 +191,11 @@ class EditControl {
   std::map<std::string, int> earlyFrames_;
   void SendEarlyFrames();
   // Early frame copies read for activation as they complete, while the browse pane still loads
-  // (file, read); those completed and waiting for the next batched read.
+  // (file, read); those whose read is under way.
   std::map<std::string, ActivationRead> earlyReads_;
-  std::vector<std::pair<FramePath, std::string>> toReadEarly_;
-  void ReadEarlyFrameSoon(const FramePath& frame, const std::string& url);
+  std::set<std::string> earlyReading_;
+  void ReadEarlyFrame(const FramePath& frame, const std::string& url);
+  void ForgetEarlyFrame(int index);
   std::optional<Preloaded> preloaded_;
   void StartNavigation();
   void ReleaseHeldFrames();

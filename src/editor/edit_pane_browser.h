@@ -77,6 +77,12 @@ class EditPaneBrowser {
     for (const FramePath& f : frames) reads.push_back(ReadForActivation(f));
     return reads;
   }
+  // ReadAllForActivation without waiting: the reads go to `then` later, from the main loop (here
+  // at once). Calls sent after it are answered after it.
+  virtual void ReadAllForActivationThen(const std::vector<FramePath>& frames,
+                                        std::function<void(std::vector<std::optional<ActivationRead>>)> then) {
+    then(ReadAllForActivation(frames));
+  }
   // Activate of several documents in one round trip, answered in the order given.
   virtual std::vector<std::optional<SpanSnapshot>> ActivateAll(const std::vector<DocumentActivation>& batch,
                                                                const std::vector<CtrlKeyPass>& passed) {

@@ -81,11 +81,18 @@ std::shared_ptr<EvalState> Run(WebKitWebView* view, GCancellable* cancellable, W
   return state;
 }
 
-// A runtime call nobody waits for: sent once more with the runtime when the document lacks it.
+// A runtime call nobody waits for: sent once more with the runtime when the document lacks it;
+// its answer (nullopt when there is none) goes to `answer` while the view is there.
 struct Posted {
   GObjectPtr<WebKitWebView> view;
   GObjectPtr<GCancellable> cancellable;
   std::string withRuntime;  // empty once sent with it
+  std::shared_ptr<bool> alive;
+  std::function<void(std::optional<ScriptValue>)> answer;
+
+  void Answer(std::optional<ScriptValue> value) {
+    if (answer && *alive) answer(std::move(value));
+  }
 };
 
 void OnPosted(GObject* source, GAsyncResult* result, gpointer data) {
@@ -95,11 +102,12 @@ void OnPosted(GObject* source, GAsyncResult* result, gpointer data) {
   GErrorPtr error(rawError);
   if (error) {
     g_debug("a script sent to the page failed: %s", error->message ? error->message : "(no message)");
-    return;
+    return posted->Answer(std::nullopt);
   }
-  if (!value || !jsc_value_is_object(value.get()) || !jsc_value_object_has_property(value.get(), kRuntimeMissing) ||
-      posted->withRuntime.empty())
-    return;
+  const bool missing =
+      value && jsc_value_is_object(value.get()) && jsc_value_object_has_property(value.get(), kRuntimeMissing);
+  if (!missing || posted->withRuntime.empty())
+    return posted->Answer(value && !missing ? std::optional<ScriptValue>(ToScriptValue(value.get())) : std::nullopt);
   const std::string script = std::move(posted->withRuntime);
   posted->withRuntime.clear();
   WebKitWebView* view = posted->view.get();
@@ -648,7 +656,8 @@ std::optional<DocumentSnapshot> WebView::SnapshotAtLoad() {
   return Snapshot({});
 }
 
-void WebView::PostRuntime(const std::string& operation, const std::string& arguments) {
+void WebView::PostRuntime(const std::string& operation, const std::string& arguments,
+                          std::function<void(std::optional<ScriptValue>)> answer) {
   const std::string script = RuntimeCall(operation, arguments);
   ++stats_.posted;
   stats_.bytesSent += static_cast<long long>(script.size());
@@ -656,6 +665,8 @@ void WebView::PostRuntime(const std::string& operation, const std::string& argum
   posted->view = GObjectPtr<WebKitWebView>(WEBKIT_WEB_VIEW(g_object_ref(impl_->view.get())));
   posted->cancellable = GObjectPtr<GCancellable>(G_CANCELLABLE(g_object_ref(impl_->cancellable.get())));
   posted->withRuntime = RuntimeInstallAndCall(operation, arguments);
+  posted->alive = impl_->alive;
+  posted->answer = std::move(answer);
   webkit_web_view_evaluate_javascript(impl_->view.get(), script.data(), static_cast<gssize>(script.size()),
                                       kRuntimeWorld, nullptr, impl_->cancellable.get(), OnPosted, posted.release());
 }

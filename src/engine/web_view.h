@@ -132,6 +132,9 @@ class WebView {
   // ReadForActivation and Activate of several documents, each in one call, answered in order
   // (nullopt for a document that cannot be read or reached).
   std::vector<std::optional<ActivationRead>> ReadAllForActivation(const std::vector<FramePath>& frames);
+  // The same without waiting: the reads go to `then` from the main loop.
+  void ReadAllForActivationThen(const std::vector<FramePath>& frames,
+                                std::function<void(std::vector<std::optional<ActivationRead>>)> then);
   std::vector<std::optional<SpanSnapshot>> ActivateAll(const std::vector<DocumentActivation>& batch,
                                                        const std::vector<CtrlKeyPass>& passed);
   // The address each frame element of the document names ("" where none can be read).
@@ -163,8 +166,10 @@ class WebView {
   std::optional<ScriptValue> CallRuntime(const std::string& operation, const std::string& arguments,
                                          std::chrono::milliseconds timeout = kScriptTimeout);
   // Sends one operation of the runtime without waiting for its answer; the page runs it before
-  // any call sent after it.
-  void PostRuntime(const std::string& operation, const std::string& arguments);
+  // any call sent after it. The answer, if asked for, comes from the main loop (nullopt when
+  // there is none), and never once the view has gone.
+  void PostRuntime(const std::string& operation, const std::string& arguments,
+                   std::function<void(std::optional<ScriptValue>)> answer = nullptr);
 
   // What the view has sent to its pages so far (for benchmarks).
   struct ScriptStats {

@@ -95,14 +95,33 @@ std::optional<SpanSnapshot> WebView::Activate(const FramePath& frame, const std:
   return SpansFromRecords(UnpackRecords(*packed));
 }
 
-std::vector<std::optional<ActivationRead>> WebView::ReadAllForActivation(const std::vector<FramePath>& frames) {
+namespace {
+
+std::string PathList(const std::vector<FramePath>& frames) {
   std::string paths = "[";
   for (std::size_t i = 0; i < frames.size(); ++i) paths += (i ? "," : "") + FramePathLiteral(frames[i]);
-  auto v = CallRuntime("activationReads", paths + "]");
-  std::vector<std::optional<ActivationRead>> reads(frames.size());
-  for (std::size_t i = 0; v && i < frames.size(); ++i)
+  return paths + "]";
+}
+
+std::vector<std::optional<ActivationRead>> ActivationReadsOf(const std::optional<ScriptValue>& v, std::size_t count) {
+  std::vector<std::optional<ActivationRead>> reads(count);
+  for (std::size_t i = 0; v && i < count; ++i)
     if ((*v)[i].kind == ScriptValue::Kind::String) reads[i] = ActivationReadFromRecords(UnpackRecords((*v)[i].string));
   return reads;
+}
+
+}  // namespace
+
+std::vector<std::optional<ActivationRead>> WebView::ReadAllForActivation(const std::vector<FramePath>& frames) {
+  return ActivationReadsOf(CallRuntime("activationReads", PathList(frames)), frames.size());
+}
+
+void WebView::ReadAllForActivationThen(const std::vector<FramePath>& frames,
+                                       std::function<void(std::vector<std::optional<ActivationRead>>)> then) {
+  const std::size_t count = frames.size();
+  PostRuntime("activationReads", PathList(frames), [count, then = std::move(then)](std::optional<ScriptValue> v) {
+    then(ActivationReadsOf(v, count));
+  });
 }
 
 std::vector<std::optional<SpanSnapshot>> WebView::ActivateAll(const std::vector<DocumentActivation>& batch,

@@ -656,4 +656,47 @@ TEST_F(EditControlTest, FramesLoadedTogetherAreReadAndActivatedTogether) {
   EXPECT_EQ(control.Documents().size(), 4u);
 }
 
+// An early frame's read still under way when the walk reaches the reads is waited for, not sent
+// again: the page answers in the order asked.
+TEST_F(EditControlTest, AnEarlyFrameReadStillUnderWayIsWaitedFor) {
+  struct DeferringBrowser : FakeBrowser {
+    void ReadAllForActivationThen(const std::vector<FramePath>& frames,
+                                  std::function<void(std::vector<std::optional<pq::ActivationRead>>)> then) override {
+      answers.push_back([then, reads = ReadAllForActivation(frames)] { then(reads); });  // read as sent
+    }
+    // The answers come only to a wait that needs them.
+    bool WaitUntil(const std::function<bool()>& done, std::chrono::milliseconds limit) override {
+      if (done()) return true;
+      auto due = std::move(answers);
+      answers.clear();
+      for (auto& answer : due) answer();
+      return FakeBrowser::WaitUntil(done, limit);
+    }
+    std::vector<std::function<void()>> answers;
+  };
+  DeferringBrowser browser;
+  pq::EditControl control{browser, status_, window_, frames_, site_, problems_, Fetch()};
+  browser.control = &control;
+  browser.docs[{}] = Page(EditHTML("", "http://site.test/frames.htm"), {}, 1);
+  const std::string early = pq::TempFolder() + "frmearly1.htm";
+  browser.copies["frmearly1.htm"] = Page("", {"Menu"});
+  AddFrame(Page("", {"Menu"}));
+  frames_[1].File = early;
+  WriteCopy("early");
+  control.Preload();
+  control.PreloadFrame({0}, early);
+  control.OnNavigateComplete({}, pq::CopyAddressOf(CopyPath()));
+  control.OnDocumentComplete({}, pq::CopyAddressOf(CopyPath()));
+  ASSERT_EQ(browser.pending.size(), 1u);
+  control.OnDocumentComplete(browser.pending[0].first, browser.pending[0].second);
+  browser.pending.clear();
+  ASSERT_EQ(browser.answers.size(), 1u);  // its read sent, not answered yet
+
+  WriteCopy("early");
+  control.Navigate();
+  EXPECT_EQ(std::count(browser.calls.begin(), browser.calls.end(), "activationElements [0]"), 1);
+  EXPECT_TRUE(browser.docs[{0}].hooked);
+  EXPECT_EQ(control.Documents().size(), 2u);
+}
+
 }  // namespace

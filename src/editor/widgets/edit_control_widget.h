@@ -61,6 +61,10 @@ class EditControlWidget : private EditPaneBrowser {
                                        const std::vector<CtrlKeyPass>& passed) override {
     return view_.Activate(f, css, changes, passed);
   }
+  void ReadAllForActivationThen(const std::vector<FramePath>& frames,
+                                std::function<void(std::vector<std::optional<ActivationRead>>)> then) override {
+    view_.ReadAllForActivationThen(frames, std::move(then));
+  }
   std::vector<std::optional<ActivationRead>> ReadAllForActivation(const std::vector<FramePath>& frames) override {
     return view_.ReadAllForActivation(frames);
   }
