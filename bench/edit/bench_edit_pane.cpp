@@ -110,8 +110,11 @@ struct World {
     }
   }
 
-  // Shows the page in the browse pane and waits until the edit pane is done with it.
+  // Shows the page in the browse pane and waits until the edit pane is done with it. Each visit
+  // starts as a user's next click would, with both panes done showing the last page: without
+  // the pause, a visit measured the engine still drawing the one before.
   bool Show(int page) {
+    pq::engine::WaitUntil([] { return false; }, std::chrono::milliseconds(300));
     const int before = window->Count("NavigateComplete");
     window->browse->Control().StopBrowser();
     window->browse->Control().Navigate(Url(page));
