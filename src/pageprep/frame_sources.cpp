@@ -19,8 +19,10 @@ bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 std::string ResolveReferences(std::string_view value) {
   std::string out;
   for (std::size_t i = 0; i < value.size(); ++i) {
-    const std::size_t semi = value[i] == '&' ? value.find(';', i) : std::string_view::npos;
-    if (semi == std::string_view::npos || semi - i > 32) {
+    // A reference is short: the ";" is looked for only that far, so a value of many "&" costs
+    // no more than its length.
+    const std::size_t semi = value[i] == '&' ? value.substr(0, i + 34).find(';', i) : std::string_view::npos;
+    if (semi == std::string_view::npos) {
       out += value[i];
       continue;
     }

@@ -78,18 +78,26 @@ std::string ResolveReference(std::string_view base, std::string_view reference) 
   const auto schemeEnd = ref.find(':');
   if (schemeEnd != std::string::npos && ref.find_first_of("/?#") > schemeEnd) {
     if (WebSchemeLength(ref) == 0) return "";  // another scheme (javascript:, mailto:) or none
-    return ref;
+    for (std::size_t i = 0; i < schemeEnd; ++i) ref[i] = static_cast<char>(ref[i] | 0x20);  // "HTTP" is "http"
+    const std::string root = SiteRootOf(ref);
+    const auto query = ref.find_first_of("?#", root.size());
+    const std::string path = ref.substr(root.size(), query == std::string::npos ? std::string::npos : query - root.size());
+    return root + RemoveDotSegments(path.empty() ? "/" : path) + (query == std::string::npos ? "" : ref.substr(query));
   }
   base = base.substr(0, base.find('#'));
   const std::string root = SiteRootOf(base);
-  if (ref.substr(0, 2) == "//") return std::string(base.substr(0, scheme - 2)) + ref;
-  if (ref.empty()) return std::string(base);
-  if (ref.front() == '#') return std::string(base) + ref;
-  const std::string_view basePath = base.substr(root.size(), base.find('?') - root.size());
-  if (ref.front() == '?') return root + std::string(basePath.empty() ? "/" : basePath) + ref;
-  const auto query = ref.find_first_of("?#");
-  const std::string_view refPath = std::string_view(ref).substr(0, query);
-  const std::string_view rest = query == std::string::npos ? std::string_view() : std::string_view(ref).substr(query);
+  if (ref.substr(0, 2) == "//") return ResolveReference(base, std::string(base.substr(0, scheme - 2)) + ref);
+  // The page's own path (never empty) and query.
+  const auto baseQuery = base.find('?');
+  std::string basePath(base.substr(root.size(), baseQuery - root.size()));
+  if (basePath.empty()) basePath = "/";
+  const std::string_view query = baseQuery == std::string_view::npos ? std::string_view() : base.substr(baseQuery);
+  if (ref.empty() || ref.front() == '#') return root + basePath + std::string(query) + ref;
+  if (ref.front() == '?') return root + basePath + ref;
+  const auto refQuery = ref.find_first_of("?#");
+  const std::string_view refPath = std::string_view(ref).substr(0, refQuery);
+  const std::string_view rest =
+      refQuery == std::string::npos ? std::string_view() : std::string_view(ref).substr(refQuery);
   std::string merged;
   if (refPath.front() == '/') {
     merged = refPath;

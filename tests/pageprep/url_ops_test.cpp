@@ -128,12 +128,17 @@ TEST(UrlOps, ResolveReference) {
       {"  g\th\n.htm ", "http://a/b/c/gh.htm"},
       {"..\\g", "http://a/b/g"},
       {"https://other/x.htm", "https://other/x.htm"},
+      {"http://other", "http://other/"},
+      {"HTTPS://Other/x", "https://Other/x"},
+      {"http://other/a/../b/./c.htm?x/../y", "http://other/b/c.htm?x/../y"},
+      {"//g/x/../y", "http://g/y"},
       {"javascript:alert(1)", ""},
       {"mailto:a@b", ""},
   };
   for (const auto& [reference, resolved] : cases)
     EXPECT_EQ(pq::ResolveReference(base, reference), resolved) << reference;
   EXPECT_EQ(pq::ResolveReference("http://site", "a.htm"), "http://site/a.htm");
+  EXPECT_EQ(pq::ResolveReference("http://site", "#x"), "http://site/#x");
   EXPECT_EQ(pq::ResolveReference("http://site/shop/", "?x"), "http://site/shop/?x");
   EXPECT_EQ(pq::ResolveReference("file:///tmp/a.htm", "b.htm"), "");
 }
