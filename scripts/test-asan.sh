@@ -15,4 +15,17 @@ export LSAN_OPTIONS=${LSAN_OPTIONS:-suppressions=$PWD/tests/support/lsan.supp:pr
 export UBSAN_OPTIONS=${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}
 cd build-asan
 # The unit tests only: the layer check and the site conformance runs are no C++ of ours.
-ctest --output-on-failure --timeout 600 -j"$(nproc)" -E '^(layers|site_conformance_.*)$' "$@"
+log=$(mktemp)
+trap 'rm -f "$log"' EXIT
+if ! ctest --output-on-failure --timeout 600 -j"$(nproc)" -E '^(layers|site_conformance_.*)$' "$@" | tee "$log"; then
+  # LeakSanitizer's own tracer, which stops every thread at exit to look for leaks, can crash on
+  # a loaded machine: a run whose only trouble is that runs its failed tests once more. A leak
+  # found, any other finding or a failed check stands.
+  if grep -q "LeakSanitizer has encountered a fatal error" "$log" &&
+     ! grep -qE "ERROR: (LeakSanitizer: detected|AddressSanitizer)|runtime error:|: Failure$" "$log"; then
+    echo "LeakSanitizer's tracer crashed; running the failed tests once more"
+    ctest --output-on-failure --timeout 600 --rerun-failed
+  else
+    exit 1
+  fi
+fi
