@@ -207,6 +207,17 @@ class EditControlTest : public ::testing::Test {
     control_.OnNavigateComplete({}, pq::CopyAddressOf(CopyPath()));
     control_.OnDocumentComplete({}, pq::CopyAddressOf(CopyPath()));
   }
+  // A fresh frameset of two frames, "Menu" and "News", with their table entries.
+  void ServeMenuAndNews() {
+    browser_.calls.clear();
+    browser_.docs.clear();
+    browser_.copies.clear();
+    browser_.pending.clear();
+    frames_ = pq::FrameTable{};
+    browser_.docs[{}] = Page(EditHTML("", "http://site.test/frames.htm"), {}, 2);
+    AddFrame(Page("", {"Menu"}));
+    AddFrame(Page("", {"News"}));
+  }
   int Navigations() const {
     int n = 0;
     for (const auto& c : browser_.calls) n += c.rfind("navigate ", 0) == 0;
@@ -559,13 +570,7 @@ TEST_F(EditControlTest, AnEarlyEditCopyHoldsBackEveryFrameUntilItsCopiesAreKnown
 // table's own copy when it does not.
 TEST_F(EditControlTest, AFrameCopyLoadedEarlyIsNotLoadedAgain) {
   for (const bool same : {true, false}) {
-    browser_.calls.clear();
-    browser_.docs.clear();
-    browser_.copies.clear();
-    frames_ = pq::FrameTable{};
-    browser_.docs[{}] = Page(EditHTML("", "http://site.test/frames.htm"), {}, 2);
-    AddFrame(Page("", {"Menu"}));
-    AddFrame(Page("", {"News"}));
+    ServeMenuAndNews();
     const std::string early = pq::TempFolder() + "frmearly1.htm";
     browser_.copies["frmearly1.htm"] = Page("", {"Menu"});
     if (same) frames_[1].File = early;
@@ -595,14 +600,7 @@ TEST_F(EditControlTest, AFrameCopyLoadedEarlyIsNotLoadedAgain) {
 TEST_F(EditControlTest, AnEarlyFrameCopyReadAsItCompletesIsNotReadAgain) {
   for (const bool replaced : {false, true}) {
     SCOPED_TRACE(replaced);
-    browser_.calls.clear();
-    browser_.docs.clear();
-    browser_.copies.clear();
-    browser_.pending.clear();
-    frames_ = pq::FrameTable{};
-    browser_.docs[{}] = Page(EditHTML("", "http://site.test/frames.htm"), {}, 2);
-    AddFrame(Page("", {"Menu"}));
-    AddFrame(Page("", {"News"}));
+    ServeMenuAndNews();
     const std::string early = pq::TempFolder() + "frmearly1.htm", other = pq::TempFolder() + "frmearly2.htm";
     browser_.copies["frmearly1.htm"] = Page("", {"Menu"});
     browser_.copies["frmearly2.htm"] = Page("", {"Menu, another"});
