@@ -53,7 +53,9 @@ Xvfb::Xvfb(int width, int height) {
     const std::string candidate =
         std::to_string(100 + (static_cast<unsigned>(getpid()) * 7u + attempt * 131u) % 5000u);
     if (std::filesystem::exists("/tmp/.X" + candidate + "-lock")) continue;
-    if (!server_.Start({"Xvfb", ":" + candidate, "-screen", "0", screen, "-nolisten", "tcp"}))
+    // -noreset: the check below connects and leaves, and a server left by its last client
+    // starts over, refusing the program's own connection for that moment.
+    if (!server_.Start({"Xvfb", ":" + candidate, "-screen", "0", screen, "-nolisten", "tcp", "-noreset"}))
       return;
     // A server that lost the number to another one started together exits, but its check for
     // a client can still be answered by the other: the lock names the server that won.
