@@ -110,6 +110,9 @@ def main():
                         "big-key": b"@@70000@@", "updated": b"@@Updated@@", "conflict": b"@@Conflict@@",
                         "refused": b"@@The page could not be written@@", "plain": b"<html>Not Found</html>"}.items():
         write("fuzz_site_replies", name, reply)
+    write("fuzz_site_replies", "revision-bytes", b'@@ok@@9@@<p>@@</p>')
+    write("fuzz_site_replies", "revisions-listing",
+          b'@@ok@@20261211-040853-2|2026-12-11T04:08:53Z|173@@20261211-040853|2026-12-11T04:08:50+01:00|167@@')
 
     for name, req in {"encode": b"\0caf\xc3\xa9 a+b&c=d%", "form": b"\1passkey=1&hash=ab&file=a%20b.htm&html=%3Cp%3E",
                       "bad-form": b"\1a=%zz&b", "parent": b"\2../outside/secret.htm", "encoded-parent": b"\2%2e%2e/x.htm",
@@ -118,6 +121,13 @@ def main():
                       "static-folder": b"\3/a/b", "static-script": b"\3/pagequill/x.htm",
                       "static-out": b"\3/out/secret.htm", "static-dots": b"\3/a/../../outside/secret.htm"}.items():
         write("fuzz_site_request", name, req)
+
+    # Frame addresses: page choice, then a page (even byte) or one reference (odd byte).
+    write("fuzz_frame_sources", "frameset",
+          b"\0\0<html><FRAMESET cols=50%,50%><frameset rows=\"1,1\"><frame src=a.htm><FRAME SRC=\"../b.htm?x=1&amp;y=2\">"
+          b"</frameset><!-- <frame src=c> --><script><frame src=d></script><frame src='//other/x/../y.htm' /></FRAMESET></html>")
+    write("fuzz_frame_sources", "reference", b"\3\1  ../../x/./y.htm?a#b")
+    write("fuzz_frame_sources", "absolute", b"\1\1http://Other/a/../b")
 
 
 if __name__ == "__main__":
