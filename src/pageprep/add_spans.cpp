@@ -224,35 +224,42 @@ class Scanner {
     return n_;
   }
 
-  // The first occurrence of closer (lower case, starting with "<") at or after from.
+  // The first end tag named closer (lower case, "</" included) at or after from: the name is
+  // followed by white space, "/" or ">" (or the end of the page), so "</scripts>" is none.
   std::size_t FindTag(std::string_view closer, std::size_t from) const {
     for (std::size_t i = NextLess(from); i != npos; i = NextLess(i + 1))
-      if (Has(i, closer)) return i;
+      if (IsTagNamed(i, closer)) return i;
     return npos;
   }
 
   // Where the scan goes on after the structural tag at p (a "<"). Whatever is unterminated
   // reaches the end of the page.
   std::size_t AfterStructuralTag(std::size_t p) {
-    if (Has(p, "<title")) return AfterElement(p, "</title");
     if (Has(p, "<!>")) return p + 3;
     if (Has(p, "<!--")) return AfterComment(p);
-    if (Has(p, "<script")) return AfterElement(p, "</script");
-    if (Has(p, "<style")) return AfterElement(p, "</style");
-    if (Has(p, "<select")) return AfterElement(p, "</select");
-    // Elements whose content the parser reads as raw text: markers there would show as text.
+    if (IsTagNamed(p, "<select")) return AfterElement(p, "</select");
+    if (const std::size_t after = AfterRawText(p); after != npos) return after;
+    if (p + 2 < n_ && Lower(t_[p + 1]) == 'a' && (IsWs(t_[p + 2]) || t_[p + 2] == '\f')) return WrapLink(p);
+    const std::size_t end = TagEnd(p);
+    return end == npos ? n_ : end + 1;
+  }
+
+  // After the element at p when the parser reads its content as raw text (title, script, style
+  // and the rest; markers there would show as text, and a tag there is none), else npos.
+  std::size_t AfterRawText(std::size_t p) const {
+    if (IsTagNamed(p, "<title")) return AfterElement(p, "</title");
+    if (IsTagNamed(p, "<script")) return AfterElement(p, "</script");
+    if (IsTagNamed(p, "<style")) return AfterElement(p, "</style");
     if (IsTagNamed(p, "<textarea")) return AfterElement(p, "</textarea");
     if (IsTagNamed(p, "<xmp")) return AfterElement(p, "</xmp");
     if (IsTagNamed(p, "<iframe")) return AfterElement(p, "</iframe");
     if (IsTagNamed(p, "<noembed")) return AfterElement(p, "</noembed");
     if (IsTagNamed(p, "<noframes")) return AfterElement(p, "</noframes");
     if (IsTagNamed(p, "<plaintext")) return n_;  // nothing after it is markup
-    if (p + 2 < n_ && Lower(t_[p + 1]) == 'a' && (IsWs(t_[p + 2]) || t_[p + 2] == '\f')) return WrapLink(p);
-    const std::size_t end = TagEnd(p);
-    return end == npos ? n_ : end + 1;
+    return npos;
   }
 
-  // A title, script, style or select element is skipped whole, text included. Its end tag
+  // A raw-text or select element is skipped whole, text included. Its end tag
   // ends where the tokenizer ends it: a quoted ">" in an attribute of "</title x=\"a>b\">"
   // does not.
   std::size_t AfterElement(std::size_t p, std::string_view closer) const {
@@ -296,8 +303,9 @@ class Scanner {
   }
 
   // A link is wrapped whole with its text, up to the first "</a>" that is a tag of its own
-  // (tags and comments inside the link are stepped over whole, so a "</a>" in a quoted value
-  // or a comment does not end it), or up to the end of the page when it has none.
+  // (tags, comments and raw-text elements inside the link are stepped over whole, so a "</a>"
+  // in a quoted value, a comment or a script does not end it), or up to the end of the page
+  // when it has none.
   std::size_t WrapLink(std::size_t p) {
     Span link{p, n_, true};
     for (std::size_t i = TagEnd(p); i != npos && i < n_;) {
@@ -321,7 +329,13 @@ class Scanner {
         link.end = tag;
         break;
       }
-      i = Has(tag, "<!--") ? AfterComment(tag) - 1 : TagEnd(tag);
+      if (Has(tag, "<!--")) {
+        i = AfterComment(tag) - 1;
+      } else if (const std::size_t after = AfterRawText(tag); after != npos) {
+        i = after - 1;
+      } else {
+        i = TagEnd(tag);
+      }
     }
     spans_.push_back(link);
     return link.end;

@@ -72,7 +72,31 @@ std::size_t TagEnd(std::string_view s, std::size_t i) {
 
 bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
-// Link tags in s, read as the tokenizer reads them: outside comments and other tags. With
+// A tag named `name` (lower case, "<" or "</" included) at i: the name, then white space, "/",
+// ">" or the end.
+bool NamedTagAt(std::string_view s, std::size_t i, std::string_view name) {
+  if (!pq::StartsWithNoCase(s.substr(i), name)) return false;
+  const std::size_t after = i + name.size();
+  return after >= s.size() || IsBlank(s[after]) || s[after] == '/' || s[after] == '>';
+}
+
+// After the start tag at i that ended at `end`: where the tokenizer reads markup again. Past
+// the end tag of a raw-text element (whose content is no markup), s.size() when that never
+// comes or the element is a plaintext one; else `end`.
+std::size_t AfterRawText(std::string_view s, std::size_t i, std::size_t end) {
+  if (NamedTagAt(s, i, "<plaintext")) return s.size();
+  for (std::string_view name : {"title", "script", "style", "textarea", "xmp", "iframe", "noembed", "noframes"}) {
+    if (!NamedTagAt(s, i, "<" + std::string(name))) continue;
+    const std::string closer = "</" + std::string(name);
+    for (std::size_t at = s.find('<', end); at != std::string_view::npos; at = s.find('<', at + 1))
+      if (NamedTagAt(s, at, closer)) return TagEnd(s, at);
+    return s.size();
+  }
+  return end;
+}
+
+// Link tags in s, read as the tokenizer reads them: outside comments, other tags and the content
+// of raw-text elements (a script, a title, a text box...). With
 // `pageEnd`, s ends the page, and a tag that reaches its last character does not count: the
 // scan never looks at the page's last character.
 int CountLinkTags(std::string_view s, bool endTag, bool pageEnd = false) {
@@ -103,7 +127,7 @@ int CountLinkTags(std::string_view s, bool endTag, bool pageEnd = false) {
     }
     const std::size_t end = TagEnd(s, i);
     if (LinkTagAt(s, i, endTag) && !(pageEnd && i > 0 && end + 1 >= s.size())) ++n;
-    i = end;
+    i = next == '/' ? end : AfterRawText(s, i, end);
   }
   return n;
 }
@@ -124,6 +148,9 @@ void CheckLayout(const pq::MarkedHTML& marked, std::string_view page) {
       const bool pageEnd = s.sourceEnd == page.size();
       Require(CountLinkTags(link, false, pageEnd) == 1, "an anchor span holds exactly one link", link);
       Require(CountLinkTags(link, true) <= 1, "an anchor span holds at most one link end tag", link);
+      // A link with a text of its own ends with its end tag: one the tokenizer reads as a tag.
+      if (s.textEnd < s.contentEnd)
+        Require(CountLinkTags(link, true) == 1, "a link's end tag is one the tokenizer reads", link);
       Require(s.contentBegin <= s.textBegin && s.textBegin <= s.textEnd && s.textEnd <= s.contentEnd,
               "a link's text lies inside its span");
       const std::string_view text = std::string_view(marked.html).substr(s.textBegin, s.textEnd - s.textBegin);

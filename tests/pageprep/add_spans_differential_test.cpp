@@ -49,6 +49,21 @@ TEST(AddSpansDifferential, GeneratedByteStrings) {
   EXPECT_EQ(failures, 0);
 }
 
+// Tags broken by a form feed, which the tokenizer reads as white space: "<a\fhref=x>" is a link.
+TEST(AddSpansDifferential, FormFeedsInTags) {
+  std::mt19937 rng(12);
+  int failures = 0;
+  for (int k = 0; k < 5000; ++k) {
+    std::string page = pqtest::RandomPage(rng);
+    for (std::size_t at = page.find("<a "); at != std::string::npos; at = page.find("<a ", at + 1))
+      if (rng() % 2) page[at + 2] = '\f';
+    for (std::size_t at = page.find("<a\n"); at != std::string::npos; at = page.find("<a\n", at + 1))
+      page[at + 2] = '\f';
+    ExpectSame(page, failures);
+  }
+  EXPECT_EQ(failures, 0);
+}
+
 TEST(AddSpansDifferential, FixturePages) {
   const auto pages = pqtest::FixturePages();
   ASSERT_FALSE(pages.empty());

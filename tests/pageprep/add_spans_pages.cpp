@@ -36,14 +36,15 @@ constexpr std::array<std::string_view, 16> kLinks{
     "<a title=\"a > b\" href=u>", "<a  href=v>", "</a >", "<img alt=\"</a>\">",
     "<!-- </a> -->"};
 
-constexpr std::array<std::string_view, 24> kSkipped{
+constexpr std::array<std::string_view, 27> kSkipped{
     "<title>", "</title>", "<TITLE>Page</TITLE>", "<script>", "</script>",
     "<SCRIPT language=javascript>if (a < b) x = '</p>';</SCRIPT>", "<style>", "</style>",
     "<style>p { color: red }</style>", "<select>", "</select>",
     "<select name=s><option>One<option>Two</select>", "<!--", "-->", "<!-- note -->",
     "<!-- a <b>bold</b> -->", "<!>", "<!DOCTYPE html>",
     "<!DOCTYPE HTML PUBLIC \"-//W3C//DTD HTML 4.01//EN\">", "<!-->", "<!--->", "<![CDATA[x]]>",
-    "<!-- <!--DeletedText--> -->", "<?xml version=\"1.0\"?>"};
+    "<!-- <!--DeletedText--> -->", "<?xml version=\"1.0\"?>",
+    "<script>var s = \"</a>\";</script>", "<textarea>x</a></textarea>", "<title>A</a></title>"};
 
 constexpr std::array<std::string_view, 34> kText{
     "Hello", "world", "Price:", "x", " ", " ", "  ", "\n", "\t", "\r\n", " \n ",

@@ -157,27 +157,15 @@ class Scan {
 
   // One rule of the main scan at p; returns the rule's result position.
   long Step(long p) {
-    if (StartsAt(masked_, p, "<title")) return SkipElement(p, "</title");
+    if (const long end = RawTextEnd(p)) return end;
     if (StartsAt(masked_, p, "<!>")) return FirstGreater(p);
     if (StartsAt(masked_, p, "<!--")) {
       const long close = InStr(p, plain_, "-->");  // a marker's "-->" in a comment ends it
       return close ? close + 2 : Len();
     }
-    if (StartsAt(masked_, p, "<script")) return SkipElement(p, "</script");
-    if (StartsAt(masked_, p, "<style")) return SkipElement(p, "</style");
-    if (StartsAt(masked_, p, "<select")) return SkipElement(p, "</select");
-    for (const char* raw : {"textarea", "xmp", "iframe", "noembed", "noframes"}) {
-      const std::string open = std::string("<") + raw;
-      const long at = p + static_cast<long>(open.size());
-      const char after = At(masked_, at);
-      if (StartsAt(masked_, p, open) && (at > Len() || after == '>' || after == '/' || IsWs(after) || after == '\f'))
-        return SkipElement(p, "</" + std::string(raw));
-    }
-    if (StartsAt(masked_, p, "<plaintext")) {
-      const char after = At(masked_, p + 10);
-      if (p + 10 > Len() || after == '>' || after == '/' || IsWs(after) || after == '\f') return Len();
-    }
-    const bool link = At(masked_, p) == '<' && At(masked_, p + 1) == 'a' && IsWs(At(masked_, p + 2));
+    if (NamedAt(p, "<select")) return SkipElement(p, "</select");
+    const char afterA = At(masked_, p + 2);
+    const bool link = At(masked_, p) == '<' && At(masked_, p + 1) == 'a' && (IsWs(afterA) || afterA == '\f');
     if (At(masked_, p) == '<' && !link) return TagEnd(p);
     if (link) return WrapLink(p);
     if (!IsTextChar(At(masked_, p))) return p;
@@ -188,9 +176,27 @@ class Scan {
     return WrapRun(p);
   }
 
+  // The end of the element at p whose content the parser reads as raw text (its end tag's
+  // ">", or the end of the page), or 0 when p starts no such element.
+  long RawTextEnd(long p) {
+    for (const char* raw : {"title", "script", "style", "textarea", "xmp", "iframe", "noembed", "noframes"})
+      if (NamedAt(p, std::string("<") + raw)) return SkipElement(p, "</" + std::string(raw));
+    return NamedAt(p, "<plaintext") ? Len() : 0;
+  }
+
+  // Whether a tag with exactly this name starts at p: the name (lower case, "<" or "</"
+  // included) is followed by white space, "/", ">" or the end of the page.
+  bool NamedAt(long p, std::string_view name) const {
+    const long at = p + static_cast<long>(name.size());
+    const char after = At(masked_, at);
+    return StartsAt(masked_, p, name) &&
+           (at > Len() || after == '>' || after == '/' || IsWs(after) || after == '\f');
+  }
+
   // Unterminated elements reach the end of the page.
   long SkipElement(long p, std::string_view closer) {
-    const long at = InStr(p, masked_, closer);
+    long at = InStr(p, masked_, closer);
+    while (at && !NamedAt(at, closer)) at = InStr(at + 1, masked_, closer);
     return at ? TagEnd(at) : Len();
   }
 
@@ -270,9 +276,10 @@ class Scan {
     return false;
   }
 
-  // The link ends after the first end tag "</a" ... ">" that starts a tag of its own, or before the next link: the tags and comments
-  // inside the link are stepped over whole, so a "</a>" inside a quoted value or a comment
-  // does not end it. An unclosed link reaches the end of the page.
+  // The link ends after the first end tag "</a" ... ">" that starts a tag of its own, or before
+  // the next link: the tags, comments and raw-text elements inside the link are stepped over
+  // whole, so a "</a>" inside a quoted value, a comment or a script does not end it. An
+  // unclosed link reaches the end of the page.
   long WrapLink(long p) {
     const long s = p;
     long e = Len() + 1;
@@ -296,6 +303,12 @@ class Scan {
         const long close = InStr(tag, plain_, "-->");
         if (!close) break;
         i = close + 3;
+        continue;
+      }
+      // A script, a title or another raw-text element is stepped over whole: a "</a>" in it is
+      // no tag.
+      if (const long end = RawTextEnd(tag)) {
+        i = end + 1;
         continue;
       }
       i = TagEnd(tag) + 1;

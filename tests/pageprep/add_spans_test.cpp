@@ -105,6 +105,19 @@ const Case kCases[] = {
     {"an = or a quote where an attribute's name begins opens no value",
      "<a =\">\"<a href=y>Go</a>",
      Anchor(1, "<a =\">\"") + Anchor(2, "<a href=y>Go</a>")},
+    {"a </a> in a script, a title or a text box inside a link does not end it",
+     "<p><a href=a.htm>Home<script>var s=\"</a>\";</script></a>x</p>"
+     "<a href=b.htm><title></a></title>B</a><a href=c.htm><textarea></a></textarea>C</a>",
+     "<p>" + Anchor(1, "<a href=a.htm>Home<script>var s=\"</a>\";</script></a>") + Edit(1, "x") +
+         "</p>" + Anchor(2, "<a href=b.htm><title></a></title>B</a>") +
+         Anchor(3, "<a href=c.htm><textarea></a></textarea>C</a>")},
+    {"a raw-text element left open in a link, and plain text after it, take the rest",
+     "<a href=a><style></a>x", Anchor(1, "<a href=a><style></a>x")},
+    {"raw text ends only at its own end tag; a longer name is another element",
+     "<script>a</scripts>b</script>C<styles>D</styles>",
+     "<script>a</scripts>b</script>" + Edit(1, "C") + "<styles>" + Edit(2, "D") + "</styles>"},
+    {"link tag broken by a form feed", "<p><a\fhref=x>Go</a></p>",
+     "<p>" + Anchor(1, "<a\fhref=x>Go</a>") + "</p>"},
     {"a quoted > in the link tag", "<p><a title=\"a > b\" href=u>Go</a></p>",
      "<p>" + Anchor(1, "<a title=\"a > b\" href=u>Go</a>") + "</p>"},
     {"unclosed link reaches the end", "<p><a href=x>open end",
