@@ -21,11 +21,11 @@ namespace {
 bool HasEmptyHost(const std::string& url) { return url.find("http:///") != std::string::npos; }
 
 // The set the engine must be told to read a page in: UTF-16 without a byte-order mark, which it
-// cannot recognise. "" for every other page (UTF-32 it cannot read at all).
-std::string EngineCharsetFor(std::string_view bytes) {
+// cannot recognise, when the page was read so (a declared page is read as declared). "" for
+// every other page (UTF-32 it cannot read at all).
+std::string EngineCharsetFor(std::string_view bytes, std::string_view readAs) {
   if (!CharsetFromByteOrderMark(bytes).empty()) return "";
-  const std::string wide = WideCharsetOf(bytes);
-  return wide == "utf-16le" || wide == "utf-16be" ? AsciiUpper(wide) : "";
+  return readAs == "utf-16le" || readAs == "utf-16be" ? AsciiUpper(readAs) : "";
 }
 }  // namespace
 
@@ -323,7 +323,7 @@ void BrowseControl::OnDocumentComplete(bool topLevel) {
 // again, read as its bytes show. Once for each time the page is prepared, whatever the engine
 // makes of it, so that it can never load the page over and over.
 bool BrowseControl::ReloadInItsCharset() {
-  const std::string wanted = EngineCharsetFor(Record.page.source.bytes);
+  const std::string wanted = EngineCharsetFor(Record.page.source.bytes, Record.page.source.charset);
   const bool again = charsetReload_ == Record.WebURL;
   charsetReload_.clear();
   if (wanted.empty() || again || AsciiUpper(browser_.DocumentCharset()) == wanted) return false;

@@ -6,6 +6,7 @@
 #include <cerrno>
 
 #include "text/charset_labels.h"
+#include "text/gb18030.h"
 #include "text/iconv_gaps.h"
 #include "text/iconv_handle.h"
 #include "text/single_byte_tables.h"
@@ -44,7 +45,7 @@ std::string HighHalfToUtf8(std::string_view bytes, const HighHalfTable& table) {
   for (const char ch : bytes) {
     const auto c = static_cast<unsigned char>(ch);
     const char32_t cp = c < 0x80 ? c : table[c - 0x80];
-    if (cp == 0)
+    if (c >= 0x80 && cp == 0)  // undefined in the set; byte 0 is U+0000
       out += kReplacement;
     else
       AppendUtf8(out, cp);
@@ -74,6 +75,13 @@ std::string Utf8ToUtf8(std::string_view bytes) {
     i = step.end;
   }
   return out;
+}
+
+// glibc waits for more bytes after an ISO-2022-JP escape near the end of the page, and takes
+// them all as one incomplete sequence; browsers read the escape as an error and what follows
+// it again.
+bool StrayEscape(std::string_view charset, std::string_view rest) {
+  return charset == "iso-2022-jp" && rest.size() > 1 && rest[0] == '\x1B';
 }
 
 bool IsUtf32(std::string_view charset) { return charset == "utf-32le" || charset == "utf-32be"; }
@@ -116,7 +124,9 @@ std::string DecodeWithIconv(std::string_view bytes, std::string_view charset,
     // EILSEQ, or EINVAL for a sequence cut off by the end of the page.
     const auto gap = error == EILSEQ ? IconvGapAt(charset, rest) : std::nullopt;
     out += gap ? gap->text : kReplacement;
-    const std::size_t skip = gap ? gap->length : error == EINVAL ? inLeft : InvalidLength(charset, rest);
+    const std::size_t skip = gap                                   ? gap->length
+                             : error == EINVAL && !StrayEscape(charset, rest) ? inLeft
+                                                                           : InvalidLength(charset, rest);
     in += skip;
     inLeft -= skip;
   }
@@ -341,6 +351,8 @@ std::string DecodeBytes(std::string_view bytes, std::string_view charset) {
   if (charset == "replacement") return bytes.empty() ? "" : std::string(kReplacement);
   if (IsUtf32(charset)) return DecodeWithIconv(bytes, charset, AsciiUpper(charset));
   if (const HighHalfTable* table = NonComposingTable(charset)) return HighHalfToUtf8(bytes, *table);
+  if (charset == "gbk" || charset == "gb18030")
+    if (auto text = DecodeGb18030(bytes)) return *std::move(text);
   const std::string iconvName = IconvName(charset);
   if (iconvName.empty()) return Windows1252ToUtf8(bytes);
   std::string text = DecodeWithIconv(bytes, charset, iconvName);
@@ -359,11 +371,11 @@ DecodedPage DecodePage(std::string_view bytes, std::string_view contentType) {
   if (!page.charset.empty()) {
     bytes.remove_prefix(page.charset == "utf-8" ? 3 : IsUtf32(page.charset) ? 4 : 2);
   } else {
-    // NUL bytes beside the first "<" are no text of a byte-oriented set, whatever the header
-    // says (the server cannot read a META written in a wide encoding either).
-    page.charset = WideCharsetOf(bytes);
-    if (page.charset.empty()) page.charset = CharsetFromContentType(contentType);
+    // What the header or a META declares is taken, as browsers take it; only an undeclared page
+    // is recognised as wide text by its NUL bytes (a META in a wide encoding is never found).
+    page.charset = CharsetFromContentType(contentType);
     if (page.charset.empty()) page.charset = CharsetFromMetaPrescan(bytes);
+    if (page.charset.empty()) page.charset = WideCharsetOf(bytes);
     if (page.charset.empty()) page.charset = "windows-1252";
   }
   page.text = DecodeBytes(bytes, page.charset);

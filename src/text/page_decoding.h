@@ -10,9 +10,9 @@ struct DecodedPage {
   std::string charset;
 };
 
-// Decodes a page as browsers do: a byte-order mark first (removed from the text), then a wide
-// encoding recognised from the bytes (WideCharsetOf), then the charset of the Content-Type
-// header, then the META prescan of the first 1024 bytes, else windows-1252. A label nobody
+// Decodes a page as browsers do: a byte-order mark first (removed from the text), then the
+// charset of the Content-Type header, then the META prescan of the first 1024 bytes, then a
+// wide encoding recognised from the bytes (WideCharsetOf), else windows-1252. A label nobody
 // knows is passed over.
 DecodedPage DecodePage(std::string_view bytes, std::string_view contentType);
 

@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "text/charset_labels.h"
+#include "text/gb18030.h"
 #include "text/iconv_gaps.h"
 #include "text/iconv_handle.h"
 #include "text/page_decoding.h"
@@ -157,11 +158,25 @@ bool DecodeInSteps(std::string_view bytes, std::string_view canonical, Step&& st
       const auto c = static_cast<unsigned char>(bytes[i]);
       const char32_t cp = c < 0x80 ? c : (*table)[c - 0x80];
       ch.clear();
-      if (cp == 0)
+      if (c >= 0x80 && cp == 0)  // undefined in the set; byte 0 is U+0000
         ch = kReplacement;
       else
         AppendUtf8(ch, cp);
       if (!step(i, i + 1, std::string_view(ch))) return true;
+    }
+    return true;
+  }
+  if ((canonical == "gbk" || canonical == "gb18030") && Gb18030Available()) {
+    std::string ch;
+    for (std::size_t i = 0; i < bytes.size();) {
+      const Gb18030Step next = NextGb18030Step(bytes, i);
+      ch.clear();
+      if (next.cp)
+        AppendUtf8(ch, *next.cp);
+      else
+        ch = kReplacement;
+      if (!step(i, next.end, std::string_view(ch))) return true;
+      i = next.end;
     }
     return true;
   }
@@ -187,14 +202,26 @@ bool DecodeInSteps(std::string_view bytes, std::string_view canonical, Step&& st
       invalid = true;
       const std::string_view rest = bytes.substr(pos);
       if (error == EILSEQ) gap = IconvGapAt(canonical, rest);
-      len = gap ? gap->length : error == EINVAL ? rest.size() : InvalidLength(canonical, rest);
+      // An escape near the end of an ISO-2022-JP page is an error of one byte, as browsers
+      // read it, and what follows it is read again (glibc waits for more).
+      const bool strayEscape = canonical == "iso-2022-jp" && rest.size() > 1 && rest[0] == '\x1B';
+      len = gap ? gap->length : error == EINVAL && !strayEscape ? rest.size() : InvalidLength(canonical, rest);
       iconv(h, nullptr, nullptr, nullptr, nullptr);
       break;
     }
-    // An escape that starts no known sequence is an error, as the page decoder reads it.
-    if (canonical == "iso-2022-jp")
+    // An escape that starts no known sequence is an error, as the page decoder reads it. glibc
+    // passes it through together with the byte that showed it stray ("ESC<"): it is a step of
+    // its own, one byte and one U+FFFD, so that the text after it can be found in the bytes.
+    if (canonical == "iso-2022-jp" && !invalid) {
+      while (len > 1 && ch.size() > 1 && ch[0] == '\x1B') {
+        if (!step(pos, pos + 1, kReplacement)) return true;
+        ch.erase(0, 1);
+        ++pos;
+        --len;
+      }
       for (std::size_t at = ch.find('\x1B'); at != std::string::npos; at = ch.find('\x1B', at + 1))
         ch.replace(at, 1, kReplacement);
+    }
     const std::string_view read = gap ? gap->text : invalid ? kReplacement : std::string_view(ch);
     if (!step(pos, pos + len, read)) return true;
     pos += len;
@@ -234,6 +261,8 @@ std::optional<std::string> EncodeText(std::string_view utf8, std::string_view ch
   if (canonical.rfind("utf-16", 0) == 0) return std::nullopt;
   if (IsWindows1252Family(canonical)) return EncodeWindows1252(utf8, canonical == "iso-8859-1");
   if (const HighHalfTable* table = NonComposingTable(canonical)) return EncodeHighHalf(utf8, *table);
+  if (canonical == "gbk" || canonical == "gb18030")
+    if (auto bytes = EncodeGb18030(utf8, canonical == "gbk")) return bytes;
   const std::string name = IconvCharsetName(canonical);
   if (name.empty()) return std::nullopt;
   return EncodeWithIconv(utf8, name);

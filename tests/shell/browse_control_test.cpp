@@ -10,6 +10,7 @@
 #include <map>
 
 #include "pageprep/temp_files.h"
+#include "text/page_decoding.h"
 #include "support/file_text.h"
 
 namespace {
@@ -55,11 +56,17 @@ class BrowseControlTest : public ::testing::Test {
     };
   }
 
-  std::string Fetch(const std::string& url) {
+  pq::FetchedPage Fetch(const std::string& url) {
     const std::string bare = url.substr(0, url.find("?now="));
     if (auto hook = onFetch_) hook(bare);  // a copy: the hook may replace itself
     auto it = pages_.find(bare);
-    return it == pages_.end() ? std::string() : it->second;
+    pq::FetchedPage page(it == pages_.end() ? std::string() : it->second);
+    // Read as the fetch reads it: as its server declares, else wide bytes as wide text.
+    if (auto declared = charsets_.find(bare); declared != charsets_.end())
+      page.charset = declared->second;
+    else if (const std::string wide = pq::WideCharsetOf(page.bytes); !wide.empty())
+      page.charset = wide;
+    return page;
   }
   void Show(const std::string& url, std::vector<std::string> frameUrls = {}) {
     auto d = std::make_shared<pq::DocumentSnapshot>();
@@ -106,6 +113,7 @@ class BrowseControlTest : public ::testing::Test {
   pq::WindowState window_;
   pq::FrameTable frames_;
   std::map<std::string, std::string> pages_;
+  std::map<std::string, std::string> charsets_;  // as declared by the server, where one is
   std::function<void(const std::string&)> onFetch_;
   pq::BrowseControl control_{browser_, status_, window_, frames_,
                              [this](const std::string& url) { return Fetch(url); }};
@@ -323,6 +331,14 @@ TEST_F(BrowseControlTest, AUtf16PageWithoutMarkIsLoadedAgainReadInItsCharset) {
     EXPECT_EQ(browser_.calls, "") << testing::PrintToString(c.bytes);
     EXPECT_NE(events_.find("NavigationComplete"), std::string::npos) << testing::PrintToString(c.bytes);
   }
+
+  // A page its server declares is read as declared, by the engine as by the program.
+  pages_[url] = "<\0p\0>\0"s;
+  charsets_[url] = "windows-1252";
+  browser_.charset = "windows-1252";
+  browser_.calls.clear();
+  Load(url);
+  EXPECT_EQ(browser_.calls, "");
 }
 
 TEST_F(BrowseControlTest, WhilePublishingOnlyTheAddressBoxFollows) {

@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include "text/page_decoding.h"
+
 namespace {
 
+using namespace std::string_literals;
 using pq::EncodeText;
 
 TEST(PageEncoding, EncodesIntoThePagesOwnSet) {
@@ -109,6 +112,30 @@ TEST(PageEncoding, ByteOffsetsOfTextPositions) {
   const std::string hebrew = "\xF9\xD1\xC8";  // shin, shin dot, qamats
   EXPECT_EQ(pq::ByteOffsetsOf(hebrew, "windows-1255", *pq::DecodeText(hebrew, "windows-1255"), {2, 4}),
             (std::vector<std::size_t>{1, 2}));
+}
+
+// A stray escape in an ISO-2022-JP page is one byte and one U+FFFD, also where glibc reads it
+// together with the "<" after it: the text on either side can be found in the bytes.
+TEST(PageEncoding, StrayEscapesOfIso2022JpAreCharactersOfTheirOwn) {
+  const std::string bytes = "<p>a\x1B</p>\x1B\x1B<b>\x1B$B$\"\x1B(B\x1Bx";
+  const auto text = pq::DecodeText(bytes, "iso-2022-jp");
+  ASSERT_TRUE(text);
+  const std::string bad = "\xEF\xBF\xBD";
+  EXPECT_EQ(*text, "<p>a" + bad + "</p>" + bad + bad + "<b>\xE3\x81\x82" + bad + "x");
+  EXPECT_EQ(*text, pq::DecodeBytes(bytes, "iso-2022-jp"));
+  EXPECT_EQ(pq::ByteOffsetsOf(bytes, "iso-2022-jp", *text, {4, 7, 11, 14, 17, 20, 23, 26}),
+            (std::vector<std::size_t>{4, 5, 9, 10, 11, 14, 19, 23}));
+}
+
+// Byte 0 of the sets read by their own tables is U+0000, not an undefined byte.
+TEST(PageEncoding, NulOfTheOwnTableSetsIsU0000) {
+  for (const char* charset : {"windows-1258", "windows-1255"}) {
+    EXPECT_EQ(pq::DecodeText("a\0b"s, charset), "a\0b"s) << charset;
+    EXPECT_EQ(pq::DecodeBytes("a\0b"s, charset), "a\0b"s) << charset;
+    EXPECT_EQ(pq::ByteOffsetsOf("a\0b"s, charset, "a\0b"s, {1, 2}), (std::vector<std::size_t>{1, 2}));
+    EXPECT_EQ(EncodeText("a\0b"s, charset), "a\0b"s) << charset;
+  }
+  EXPECT_EQ(pq::DecodeText("\xD9", "windows-1255"), "\xEF\xBF\xBD");  // undefined stays an error
 }
 
 }  // namespace
