@@ -115,6 +115,40 @@ TEST(Pqtool, PublishableFromAnAddress) {
   EXPECT_EQ(r.out, "<p>\xCF</p><p>\xEC \x88</p>");
 }
 
+// Pages read as browsers read them, and published with only the edited text changed.
+TEST(Pqtool, ReadsPagesAsBrowsersDo) {
+  using namespace std::string_literals;
+  // A "</a>" in a script inside a link ends neither the link nor its span.
+  const std::string link = "<p><a href=a.htm>Home<script>var s=\"</a>\";</script></a></p><p>x</p>";
+  auto r = Tool({"publishable", "-", "--charset", "utf-8", "--span",
+                 "ZZZANCHOR1=Start<script>var s=\"</a>\";</script>"},
+                link);
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out, "<p><a href=a.htm>Start<script>var s=\"</a>\";</script></a></p><p>x</p>");
+
+  // GBK pages hold four-byte sequences too: the sharp s is read, and kept by an edit beside it.
+  const std::string gbk = "<p>Stra\x81\x30\x89\x38" "e</p>";
+  r = Tool({"publishable", "-", "--charset", "gbk", "--span", "ZZZEDIT1=Stra\xC3\x9F" "e \xE4\xBD\xA0"}, gbk);
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out, "<p>Stra\x81\x30\x89\x38" "e \xC4\xE3</p>");
+
+  // A stray escape before markup in an ISO-2022-JP page is a character of its own.
+  r = Tool({"publishable", "-", "--charset", "iso-2022-jp", "--span", "ZZZEDIT1=b"}, "<p>a\x1B</p>");
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out, "<p>b</p>");
+
+  pqtest::CannedHttpServer server;
+  server.Set("/gbk.htm", {200, "text/html; charset=gbk", gbk});
+  server.Set("/nul.htm", {200, "text/html; charset=windows-1258", "a\0b"s});
+  // Bytes that look like UTF-16 are read as the header says.
+  server.Set("/wide.htm", {200, "text/html; charset=iso-8859-1", "<\0p\0>\0\xE9\0"s});
+  server.Set("/undeclared.htm", {200, "text/html", "<\0p\0>\0\xE9\0"s});
+  EXPECT_EQ(Tool({"fetch", server.url() + "/gbk.htm"}).out, "<p>Stra\xC3\x9F" "e</p>");
+  EXPECT_EQ(Tool({"fetch", server.url() + "/nul.htm"}).out, "a\0b"s);
+  EXPECT_EQ(Tool({"fetch", server.url() + "/wide.htm"}).out, "<\0p\0>\0\xC3\xA9\0"s);
+  EXPECT_EQ(Tool({"fetch", server.url() + "/undeclared.htm"}).out, "<p>\xC3\xA9");
+}
+
 // pqtool trusts what the program trusts: the system's authorities, and those PAGEQUILL_EXTRA_CA
 // adds.
 TEST(Pqtool, HttpsWithTheExtraAuthorityAndNoOther) {
