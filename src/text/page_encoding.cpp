@@ -197,6 +197,13 @@ bool DecodeInSteps(std::string_view bytes, std::string_view canonical, Step&& st
       std::size_t left = len;
       const int error = Convert(h, in, left, ch);
       if (error == 0) break;
+      // What glibc read before the fault (a stray ISO-2022-JP escape it passed through) is a
+      // step of its own, and the fault is read from where it is, in the state left, as the
+      // page decoder reads it.
+      if (error == EILSEQ && !ch.empty() && in > bytes.data() + pos) {
+        len = static_cast<std::size_t>(in - (bytes.data() + pos));
+        break;
+      }
       if (error == EINVAL && pos + len < bytes.size() && len < 8) continue;  // not complete yet
       // Read as the page decoder reads it: one U+FFFD, then on after the bad sequence.
       invalid = true;
@@ -213,11 +220,11 @@ bool DecodeInSteps(std::string_view bytes, std::string_view canonical, Step&& st
     // passes it through together with the byte that showed it stray ("ESC<"): it is a step of
     // its own, one byte and one U+FFFD, so that the text after it can be found in the bytes.
     if (canonical == "iso-2022-jp" && !invalid) {
-      while (len > 1 && ch.size() > 1 && ch[0] == '\x1B') {
+      if (len > 1 && ch.size() > 1 && ch[0] == '\x1B') {
+        // (The bytes after it are read again: a character leaves the shift state as it was.)
         if (!step(pos, pos + 1, kReplacement)) return true;
-        ch.erase(0, 1);
         ++pos;
-        --len;
+        continue;
       }
       for (std::size_t at = ch.find('\x1B'); at != std::string::npos; at = ch.find('\x1B', at + 1))
         ch.replace(at, 1, kReplacement);

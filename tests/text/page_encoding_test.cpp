@@ -123,8 +123,8 @@ TEST(PageEncoding, StrayEscapesOfIso2022JpAreCharactersOfTheirOwn) {
   const std::string bad = "\xEF\xBF\xBD";
   EXPECT_EQ(*text, "<p>a" + bad + "</p>" + bad + bad + "<b>\xE3\x81\x82" + bad + "x");
   EXPECT_EQ(*text, pq::DecodeBytes(bytes, "iso-2022-jp"));
-  EXPECT_EQ(pq::ByteOffsetsOf(bytes, "iso-2022-jp", *text, {4, 7, 11, 14, 17, 20, 23, 26}),
-            (std::vector<std::size_t>{4, 5, 9, 10, 11, 14, 19, 23}));
+  EXPECT_EQ(pq::ByteOffsetsOf(bytes, "iso-2022-jp", *text, {4, 7, 8, 11, 14, 17, 20, 23, 26}),
+            (std::vector<std::size_t>{4, 5, 6, 9, 10, 11, 14, 19, 23}));
 }
 
 // Byte 0 of the sets read by their own tables is U+0000, not an undefined byte.
