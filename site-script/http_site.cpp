@@ -250,13 +250,19 @@ void HttpSite::ServePost(const httplib::Request& req, httplib::Response& res,
   });
   std::size_t received = 0;
   bool tooLarge = false;
+  bool stopped = false;
+  const bool withoutLength = req.get_header_value("Transfer-Encoding").find("chunked") != std::string::npos;
   UrlEncodedStream form(post);
   const bool read = reader([&](const char* data, std::size_t n) {
-                      received += n;
-                      tooLarge = tooLarge || received > options_.maxBodyBytes;
-                      return !tooLarge && form.Feed(std::string_view(data, n));
-                    }) &&
-                    form.End();
+    received += n;
+    tooLarge = tooLarge || received > options_.maxBodyBytes;
+    if (tooLarge) return false;
+    if (!stopped && !form.Feed(std::string_view(data, n))) stopped = true;
+    // A body without a length is read on past a refusal, unkept: being too large comes first,
+    // as it does for a body whose length is announced.
+    return !stopped || withoutLength;
+  });
+  if (read && !stopped) form.End();
   if (tooLarge) return refuse(413, SiteScript::Reply(refusal::kTooLarge));
   if (form.malformed()) return refuse(400, form.problem());
   if (!post.refusal().empty()) return refuse(post.malformed() ? 400 : 200, post.refusal());

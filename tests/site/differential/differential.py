@@ -204,10 +204,11 @@ class Request:
     key and its hash, a used key, a revision id)."""
 
     def __init__(self, method="POST", path="/pagequill/", fields=(), query=None, content_type=
-                 "application/x-www-form-urlencoded", raw_body=None, source="127.0.0.1", note=""):
+                 "application/x-www-form-urlencoded", raw_body=None, source="127.0.0.1", note="", chunked=False):
         self.method, self.path, self.query = method, path, query
         self.fields = list(fields)  # (name, value) with values str, bytes or placeholders
         self.content_type, self.raw_body, self.source, self.note = content_type, raw_body, source, note
+        self.chunked = chunked  # the body sent without a length
 
     def build(self, script):
         keys = {}
@@ -254,7 +255,12 @@ class Request:
         if self.method in ("POST", "PUT", "PATCH") or self.raw_body is not None:
             if self.content_type is not None:
                 head += b"Content-Type: " + self.content_type.encode() + b"\r\n"
-            head += b"Content-Length: %d\r\n" % len(body)
+            if self.chunked:
+                head += b"Transfer-Encoding: chunked\r\n"
+                body = b"".join(b"%x\r\n" % len(body[i:i + 5000]) + body[i:i + 5000] + b"\r\n"
+                               for i in range(0, len(body), 5000)) + b"0\r\n\r\n"
+            else:
+                head += b"Content-Length: %d\r\n" % len(body)
         else:
             body = b""
         return head + b"\r\n" + body
@@ -264,7 +270,7 @@ class Request:
         for item in self.fields:
             text = repr(item[1] if item[0] == "raw" else item)
             shown.append(text if len(text) < 80 else text[:77] + "...")
-        return "%s %r%s [%s] %s %s" % (self.method, self.path, "" if self.query is None else "?" + repr(self.query)[:100],
+        return "%s%s %r%s [%s] %s %s" % (self.method, " chunked" if self.chunked else "", self.path, "" if self.query is None else "?" + repr(self.query)[:100],
                                         self.content_type, ", ".join(shown), self.note)
 
 
@@ -350,6 +356,9 @@ def corpus():
                      for n, v in ((b"passkey", b"1"), (b"hash", b"0" * 32), (b"file", b"a.htm"), (b"html", b"x")))
     out.append(R(raw_body=multi + b"--" + boundary + b"--\r\n", content_type="multipart/form-data; boundary=pqdiff",
                  note="multipart part with a filename"))
+    # Bodies sent without a length.
+    out.append(R(fields=publish("a.htm", b"<p>chunked</p>"), chunked=True))
+    out.append(R(fields=publish("a.htm", b"y" * (MAX_BODY + 10)), chunked=True, note="too large, chunked"))
     # The script's own folder.
     for f in ("pagequill/new.htm", "pagequill/kept.htm", "PageQuill/new.htm", "pagequill/index.php"):
         out.append(R(fields=publish(f)))
@@ -446,7 +455,7 @@ def random_request(rng):
         if rng.random() < 0.4:
             fields.append(("htmlmd5", rng.choice([("md5", html), ("md5", html), ("md5", html + b"x"), "",
                                                   hashlib.md5(html).hexdigest().upper()])))
-    request = Request(fields=fields, content_type=rng.choice(CONTENT_TYPES))
+    request = Request(fields=fields, content_type=rng.choice(CONTENT_TYPES), chunked=rng.random() < 0.1)
     for _ in range(rng.choice([0, 0, 1, 1, 2, 3])):
         mutate(rng, request)
     return request
