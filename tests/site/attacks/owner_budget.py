@@ -242,9 +242,11 @@ def start_apache(top, root, port, log):
     conf = os.path.join(top, "apache", "httpd.conf")
     write(conf, APACHE_CONF.format(top=top, root=root, port=port).encode())
     subprocess.run(["chown", "-R", "www-data:www-data", top], check=True)
-    # In the foreground, so the test owns the process; SIGTERM stops it and its children.
+    # In the foreground, so the test owns the process; SIGTERM stops it and its children. In a
+    # session of its own: at shutdown Apache signals its whole process group, which would
+    # otherwise hold this test too.
     return subprocess.Popen(["/usr/sbin/apache2", "-f", conf, "-DFOREGROUND"], stdout=subprocess.DEVNULL,
-                            stderr=log, env=dict(os.environ, APACHE_RUN_DIR=os.path.join(top, "apache"),
+                            stderr=log, start_new_session=True, env=dict(os.environ, APACHE_RUN_DIR=os.path.join(top, "apache"),
                                                  APACHE_LOCK_DIR=os.path.join(top, "apache")))
 
 
