@@ -69,6 +69,7 @@ const char* StatusText(int status) {
 
 std::string RawPathOf(const std::string& target) { return target.substr(0, target.find('?')); }
 
+// The device token of a post, when it came before the pass key and hash.
 }  // namespace
 
 HttpSite::HttpSite(const SiteOptions& options)
@@ -240,7 +241,7 @@ void HttpSite::ServePost(const httplib::Request& req, httplib::Response& res,
 
   BodyBudget::Hold hold(budget_);
   StreamedPost post({}, [&](const std::string& passkey, const std::string& hash) {
-    std::string refusal = script_.Peek(passkey, hash, req.remote_addr);
+    std::string refusal = script_.Peek(passkey, hash);
     if (!refusal.empty()) return refusal;
     // Only now is the page kept: the memory of all pages in flight is bounded.
     if (!hold.Take(length > 0 ? length : options_.maxBodyBytes, kBudgetWait)) {

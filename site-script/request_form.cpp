@@ -55,7 +55,9 @@ const std::string* FindField(const std::vector<FormField>& fields, std::string_v
 PostKind KindOfPost(const std::vector<FormField>& fields) {
   const std::string* type = FindField(fields, "type");
   const std::string* action = FindField(fields, "action");
-  if (type) return *type == "verify" && !action ? PostKind::Verify : PostKind::Unknown;
+  if (type && !action && *type == "verify") return PostKind::Verify;
+  if (type && !action && *type == "device") return PostKind::Device;
+  if (type) return PostKind::Unknown;
   if (!action) return PostKind::Publish;
   if (*action == "revisions") return PostKind::Revisions;
   if (*action == "restore") return PostKind::Restore;
@@ -69,6 +71,7 @@ std::string CheckPostForm(const std::vector<FormField>& fields) {
     case PostKind::Unknown:
       return std::string("@@") + refusal::kUnknown + "@@";
     case PostKind::Verify:
+    case PostKind::Device:
       break;
     case PostKind::Publish:
       needed.insert(needed.end(), {"file", "html"});

@@ -48,7 +48,7 @@ const char* ParseQuery(std::string_view query, std::vector<FormField>& fields);
 bool IsFormMediaType(std::string_view contentType);
 
 // What a post asks for, by its "type" and "action" fields.
-enum class PostKind { Publish, Verify, Revisions, Restore, Fetch, Unknown };
+enum class PostKind { Publish, Verify, Device, Revisions, Restore, Fetch, Unknown };
 PostKind KindOfPost(const std::vector<FormField>& fields);
 
 // "" when the post asks for something known and has every field that needs, else the reply

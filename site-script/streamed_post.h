@@ -41,6 +41,7 @@ class StreamedPost {
   const std::string& peekRefusal() const { return peekRefusal_; }
   bool peeked() const { return peeked_; }
   std::vector<FormField>& fields() { return fields_; }
+  const std::vector<FormField>& fields() const { return fields_; }
 
  private:
   bool Refuse(std::string reply, bool malformed);

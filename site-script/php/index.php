@@ -70,7 +70,9 @@ function pq_load_config(string $siteRoot): array {
         'site_slow_after' => 20,
         'site_max_delay' => 60,
         'revisions' => 20,
+        'revoke_devices' => false,
     ];
+    $c['config_file'] = $real;
     if (!is_string($c['password'] ?? null) || $c['password'] === '') {
         pq_reply('The site script is not set up: no password in the configuration file');
     }
@@ -197,6 +199,165 @@ function pq_redeem_key(PqState $state, array $c, string $text): bool {
     return false;
 }
 
+// ---- device tokens: the owner's own budget ------------------------------------------------
+// A program that proved the password gets a token (type=device). Its key requests and posts
+// that carry it are served from the token's own pass keys, rate and wrong-password count, so
+// strangers asking for keys or guessing the password never stop the owner. Only the SHA-256 of
+// a token is kept, in the state file.
+
+const PQ_DEVICE_UNUSED_DAYS = 90;
+const PQ_DEVICE_MAX = 256;         // beyond this the least recently used token goes
+const PQ_DEVICE_LIVE_ISSUES = 8;   // its own key slots (a new issue replaces its own oldest)
+const PQ_DEVICE_KEYS_PER_MINUTE = 60;
+
+function pq_device_hash(?string $token): ?string {
+    if ($token === null || !preg_match('/^[A-Za-z0-9_-]{16,128}\z/', $token)) return null;
+    return hash('sha256', $token);
+}
+
+function pq_device_id(string $hash): string {
+    return substr($hash, 0, 12);
+}
+
+// Whether the configuration revokes this token: 'revoke_devices' => true revokes every token
+// given out before the configuration file was last saved; a list revokes the ids it names.
+function pq_device_revoked(array $c, string $hash, array $d): bool {
+    $revoke = $c['revoke_devices'];
+    if ($revoke === true) {
+        $saved = @filemtime($c['config_file']);
+        return $saved !== false && $d['created'] < $saved;
+    }
+    return is_array($revoke) && in_array(pq_device_id($hash), array_map('strval', $revoke), true);
+}
+
+// The live record of a token in the state (expired and revoked ones are dropped); null if none.
+function pq_device_find(PqState $state, array $c, ?string $token): ?string {
+    $hash = pq_device_hash($token);
+    $devices = $state->data['devices'] ?? [];
+    if ($hash === null || !isset($devices[$hash])) return null;
+    $d = $devices[$hash];
+    if (time() - $d['used'] >= PQ_DEVICE_UNUSED_DAYS * 86400 || pq_device_revoked($c, $hash, $d)) {
+        unset($state->data['devices'][$hash]);
+        $state->save();
+        return null;
+    }
+    return $hash;
+}
+
+// type=passkey&device=TOKEN: a key from the token's own slots; null when the token is not a
+// live one (the request is then served as an anonymous one, never refused for it).
+function pq_issue_device_key(array $c, ?string $token): ?string {
+    if ($token === null || $token === '') return null;
+    $state = new PqState($c['state_dir']);
+    $hash = pq_device_find($state, $c, $token);
+    if ($hash === null) return null;
+    $now = time();
+    $d = $state->data['devices'][$hash];
+    $d['used'] = $now;
+    $d['recent'] = array_values(array_filter($d['recent'] ?? [], fn($t) => $now - $t < 60));
+    if (count($d['recent']) >= PQ_DEVICE_KEYS_PER_MINUTE) {
+        pq_log('refused: too many pass keys asked for with device token ' . pq_device_id($hash));
+        return 'Too many pass keys were asked for - please try again in a few minutes';
+    }
+    $keys = array_values(array_filter($d['keys'] ?? [], fn($k) => $k['expires'] > $now));
+    while (count($keys) >= PQ_DEVICE_LIVE_ISSUES) array_shift($keys);
+    // Its own key space: overlaps only with its own live issues matter.
+    $n = $c['keys_per_issue'];
+    $base = 0;
+    for ($attempt = 0; $attempt < 64; ++$attempt) {
+        $base = random_int(-32768, 32767 - $n);
+        $overlap = false;
+        foreach ($keys as $k) {
+            if ($base < $k['base'] + $n && $k['base'] < $base + $n) { $overlap = true; break; }
+        }
+        if (!$overlap) break;
+    }
+    $keys[] = ['base' => $base, 'expires' => $now + $c['key_lifetime'], 'used' => []];
+    $d['keys'] = $keys;
+    $d['recent'][] = $now;
+    $state->data['devices'][$hash] = $d;
+    $state->save();
+    return (string)$base;
+}
+
+// A post or request with a device token: its own throttle and key slots. Returns false when the
+// token or the key is not the token's (the anonymous path decides then); replies otherwise
+// with the refusal, or returns true when the password is right.
+function pq_authenticate_device(array $c, string $passkey, string $hash, ?string $token): bool {
+    if ($token === null || $token === '' || !preg_match('/^-?[0-9]{1,5}\z/', $passkey)) return false;
+    $state = new PqState($c['state_dir']);
+    $id = pq_device_find($state, $c, $token);
+    if ($id === null) return false;
+    $d = $state->data['devices'][$id];
+    $now = microtime(true);
+    if ($now < ($d['next'] ?? 0)) {
+        unset($state);
+        pq_reply('Too many wrong passwords - please wait a moment and try again');
+    }
+    $key = (int)$passkey;
+    $found = false;
+    foreach ($d['keys'] ?? [] as $i => $k) {
+        $offset = $key - $k['base'] - 1;
+        if ($k['expires'] <= time() || $offset < 0 || $offset >= $c['keys_per_issue']) continue;
+        if ((string)$key !== $passkey || in_array($offset, $k['used'], true)) break;
+        $d['keys'][$i]['used'][] = $offset;
+        $found = true;
+        break;
+    }
+    if (!$found) return false;
+    $d['used'] = time();
+    $expected = md5(pq_protocol_bytes($c['password']) . $passkey);
+    if (!hash_equals($expected, strtolower($hash))) {
+        $d['wrong'] = ($d['wrong'] ?? 0) + 1;
+        if ($d['wrong'] >= $c['lockout_after']) {
+            unset($state->data['devices'][$id]);
+            pq_log('refused: wrong password; device token ' . pq_device_id($id) . ' revoked after too many');
+        } else {
+            if ($d['wrong'] >= $c['slow_after']) $d['next'] = $now + (1 << min($d['wrong'] - $c['slow_after'], 6));
+            $state->data['devices'][$id] = $d;
+            pq_log('refused: wrong password (device token ' . pq_device_id($id) . ')');
+        }
+        $state->save();
+        unset($state);
+        pq_reply('Wrong password');
+    }
+    // The anonymous counts stay as they are: the owner's publications give guessers no fresh start.
+    $d['wrong'] = 0;
+    $d['next'] = 0;
+    $state->data['devices'][$id] = $d;
+    $state->save();
+    return true;
+}
+
+// type=device, once the pass key and hash were accepted: the token held when it is live,
+// else a new one. Replies "@@ok@@TOKEN@@".
+function pq_device_token(array $c, ?string $held): void {
+    $state = new PqState($c['state_dir']);
+    $now = time();
+    $hash = pq_device_find($state, $c, $held);
+    if ($hash !== null) {
+        $state->data['devices'][$hash]['used'] = $now;
+        $token = $held;
+        pq_log('device token ' . pq_device_id($hash) . ' confirmed');
+    } else {
+        $devices = $state->data['devices'] ?? [];
+        if (count($devices) >= PQ_DEVICE_MAX) {
+            uasort($devices, fn($a, $b) => $a['used'] <=> $b['used']);
+            $devices = array_slice($devices, count($devices) - PQ_DEVICE_MAX + 1, null, true);
+        }
+        $token = bin2hex(random_bytes(20));
+        $hash = hash('sha256', $token);
+        $devices[$hash] = ['created' => $now, 'used' => $now, 'wrong' => 0, 'keys' => []];
+        $state->data['devices'] = $devices;
+        pq_log('device token ' . pq_device_id($hash) . ' issued');
+    }
+    $state->save();
+    unset($state);
+    http_response_code(200);
+    echo '@@ok@@' . $token . '@@';
+    exit;
+}
+
 // ---- the password proof -------------------------------------------------------------------
 
 // The bytes the program hashes: the low byte of each UTF-16 code unit of the text.
@@ -232,7 +393,8 @@ function pq_protocol_bytes(string $utf8): string {
 }
 
 // Checks throttling, the pass key and the hash; replies with the refusal, or returns.
-function pq_authenticate(array $c, string $passkey, string $hash, string $address): void {
+function pq_authenticate(array $c, string $passkey, string $hash, string $address, ?string $device = null): void {
+    if (pq_authenticate_device($c, $passkey, $hash, $device)) return;
     $state = new PqState($c['state_dir']);
     $now = microtime(true);
     // Site-wide first: guesses from many addresses are slowed down together.
@@ -560,11 +722,11 @@ function pq_find(array $fields, string $name): ?string {
     return null;
 }
 
-// What a post asks for: publish, verify, revisions, restore, fetch, or unknown.
+// What a post asks for: publish, verify, device, revisions, restore, fetch, or unknown.
 function pq_post_kind(array $fields): string {
     $type = pq_find($fields, 'type');
     $action = pq_find($fields, 'action');
-    if ($type !== null) return $type === 'verify' && $action === null ? 'verify' : 'unknown';
+    if ($type !== null) return ($type === 'verify' || $type === 'device') && $action === null ? $type : 'unknown';
     if ($action === null) return 'publish';
     return in_array($action, ['revisions', 'restore', 'fetch'], true) ? $action : 'unknown';
 }
@@ -572,7 +734,7 @@ function pq_post_kind(array $fields): string {
 // Refuses a post that asks for nothing known or lacks a field it needs: before the pass key is
 // looked at, so a missing field never spends a key nor counts as a wrong password.
 function pq_check_post_form(array $fields): string {
-    $needed = ['verify' => [], 'publish' => ['file', 'html'], 'revisions' => ['file'],
+    $needed = ['verify' => [], 'device' => [], 'publish' => ['file', 'html'], 'revisions' => ['file'],
                'restore' => ['file', 'revision'], 'fetch' => ['file', 'revision']];
     $kind = pq_post_kind($fields);
     if (!isset($needed[$kind])) pq_reply('Unknown request');
@@ -690,26 +852,31 @@ function pq_revisions(array $c, string $root, array $fields, string $action): vo
 function pq_answer_post(array $c, string $root, string $address): void {
     $fields = pq_parse_fields(pq_read_body($c), true);
     $kind = pq_check_post_form($fields);
-    pq_authenticate($c, pq_find($fields, 'passkey'), pq_find($fields, 'hash'), $address);
+    $device = pq_find($fields, 'device');
+    pq_authenticate($c, pq_find($fields, 'passkey'), pq_find($fields, 'hash'), $address, $device);
     if ($kind === 'verify') pq_reply('ok');
+    if ($kind === 'device') pq_device_token($c, $device);
     if ($kind === 'publish') pq_publish($c, $root, $address, $fields);
     pq_revisions($c, $root, $fields, $kind);
 }
 
 function pq_answer_get(array $c, string $address): void {
     $fields = pq_parse_fields((string)($_SERVER['QUERY_STRING'] ?? ''), false);
+    $device = pq_find($fields, 'device');
     switch (pq_find($fields, 'type')) {
         case 'check':
             pq_check($c);
         case 'passkey':
-            pq_reply(pq_issue_key($c, $address));
+            pq_reply(pq_issue_device_key($c, $device) ?? pq_issue_key($c, $address));
         case 'email':
             pq_email($c);
         case 'verify':
+        case 'device':
             $passkey = pq_find($fields, 'passkey');
             $hash = pq_find($fields, 'hash');
             if ($passkey === null || $hash === null) pq_reply('Incomplete request');
-            pq_authenticate($c, $passkey, $hash, $address);
+            pq_authenticate($c, $passkey, $hash, $address, $device);
+            if (pq_find($fields, 'type') === 'device') pq_device_token($c, $device);
             pq_reply('ok');
         case 'version':
             pq_reply('ok@@pagequill-php ' . PQ_VERSION);
