@@ -15,13 +15,6 @@ namespace pq::site {
 
 namespace {
 
-const std::string* FindField(const std::vector<FormField>& fields, const char* name) {
-  for (const auto& f : fields) {
-    if (f.name == name) return &f.value;
-  }
-  return nullptr;
-}
-
 // The pass key as the program sends it: plain decimal, "-" before a negative value.
 std::optional<long> ParsePassKey(const std::string& text) {
   long value = 0;
@@ -48,6 +41,9 @@ std::optional<std::string> ReadWholeFile(const std::filesystem::path& path) {
   return bytes;
 }
 
+// In the state folder: the hashes of the device tokens.
+constexpr const char* kDevicesFile = "devices";
+
 void Log(const std::string& requester, const std::string& what) {
   std::fprintf(stderr, "pagequill-site: %s: %s\n", requester.c_str(), what.c_str());
 }
@@ -72,14 +68,35 @@ SiteScript::SiteScript(const SiteOptions& options)
                  std::chrono::seconds(options.lockoutSeconds), options.siteSlowAfter,
                  std::chrono::seconds(options.siteMaxDelaySeconds)}),
       mailer_(options.mailCommand, options.mailFile,
-              std::chrono::seconds(options.mailIntervalSeconds)) {}
+              std::chrono::seconds(options.mailIntervalSeconds)),
+      devices_({.slowAfter = options.slowAfter,
+                .revokeAfter = options.lockoutAfter,
+                .keysPerIssue = options.keysPerIssue,
+                .keyLifetime = std::chrono::seconds(options.keyLifetimeSeconds)},
+               options.stateDir.empty() ? std::filesystem::path()
+                                        : std::filesystem::path(options.stateDir) / kDevicesFile,
+               RandomDeviceToken, SystemRandom()) {
+  if (const std::string error = devices_.Load(options.revokeDevices); !error.empty()) {
+    Log("start", error + "; earlier device tokens are not known");
+  }
+  if (!options.revokeDevices.empty()) Log("start", "device tokens revoked as asked");
+}
 
 std::string SiteScript::Check() const {
   const std::string& f = options_.flags;
   return "@@ok@@" + std::string(1, f[0]) + "@@" + f[1] + "@@" + f[2] + "@@";
 }
 
-std::string SiteScript::PassKey(const std::string& requester) {
+std::string SiteScript::PassKey(const std::string& requester, const std::string& device) {
+  if (!device.empty()) {
+    const DeviceTokens::KeyAnswer answer = devices_.IssueKey(device);
+    if (answer.outcome == DeviceTokens::KeyOutcome::Issued) return Reply(std::to_string(answer.key));
+    if (answer.outcome == DeviceTokens::KeyOutcome::Refused) {
+      Log(requester, "refused: too many pass keys asked for with one device token");
+      return Reply("Too many pass keys were asked for - please try again in a few minutes");
+    }
+    // Not a live token: served as anyone is, never a refusal that locks the owner out.
+  }
   const auto key = keys_.Issue(requester);
   if (!key) {
     Log(requester, "refused: too many pass keys asked for");
@@ -109,24 +126,94 @@ std::string SiteScript::Answer(const std::string& type, const std::string& host,
                                const std::string& requester,
                                const std::vector<FormField>& params) {
   if (type == "check") return Check();
-  if (type == "passkey") return PassKey(requester);
+  const std::string* device = FindField(params, "device");
+  const std::string deviceToken = device ? *device : "";
+  if (type == "passkey") return PassKey(requester, deviceToken);
   if (type == "email") return Email(host, requester);
   if (type == "verify") {
-    return Verify(FindField(params, "passkey"), FindField(params, "hash"), requester);
+    return Verify(FindField(params, "passkey"), FindField(params, "hash"), requester, deviceToken);
   }
-  return Reply("Unknown request");
+  if (type == "device") {
+    return Device(FindField(params, "passkey"), FindField(params, "hash"), requester, deviceToken);
+  }
+  if (type == "version") return "@@ok@@pagequill-site " PQ_VERSION "@@";
+  return Reply(refusal::kUnknown);
 }
 
 std::string SiteScript::Verify(const std::string* passkey, const std::string* hash,
-                               const std::string& requester) {
-  if (!passkey || !hash) return Reply("Incomplete request");
-  const std::string refusal = Authenticate(*passkey, *hash, requester);
+                               const std::string& requester, const std::string& device) {
+  if (!passkey || !hash) return Reply(refusal::kIncomplete);
+  const std::string refusal = Authenticate(*passkey, *hash, requester, device);
   return refusal.empty() ? Reply("ok") : refusal;
 }
 
+std::string SiteScript::Device(const std::string* passkey, const std::string* hash,
+                               const std::string& requester, const std::string& device) {
+  if (!passkey || !hash) return Reply(refusal::kIncomplete);
+  const std::string refusal = Authenticate(*passkey, *hash, requester, device);
+  return refusal.empty() ? DeviceTokenReply(requester, device) : refusal;
+}
+
+std::string SiteScript::Peek(const std::string& passkey, const std::string& hash) const {
+  if (!ParsePassKey(passkey) || !ConstantTimeEquals(Lower(hash), MD5Hex(options_.password + passkey))) {
+    return Reply("Wrong password");
+  }
+  return "";
+}
+
+std::string SiteScript::AnswerPost(const std::vector<FormField>& fields,
+                                   const std::string& requester, const std::string& peekRefusal) {
+  if (std::string problem = CheckPostForm(fields); !problem.empty()) return problem;
+  const std::string* device = FindField(fields, "device");
+  const std::string refusal = Authenticate(*FindField(fields, "passkey"), *FindField(fields, "hash"),
+                                           requester, device ? *device : "");
+  if (!refusal.empty()) return refusal;
+  if (!peekRefusal.empty()) return peekRefusal;
+  return Act(fields, requester);
+}
+
+std::string SiteScript::DeviceTokenReply(const std::string& requester, const std::string& device) {
+  std::string id;
+  const std::string token = devices_.Issue(device, &id);
+  Log(requester, (token == device ? "device token " + id + " confirmed"
+                                  : "device token " + id + " issued"));
+  return "@@ok@@" + token + "@@";
+}
+
+std::optional<std::string> SiteScript::AuthenticateDevice(long key, const std::string& passkey,
+                                                          const std::string& hash,
+                                                          const std::string& requester,
+                                                          const std::string& device) {
+  switch (devices_.Redeem(device, key)) {
+    case DeviceTokens::Verdict::UnknownToken:
+    case DeviceTokens::Verdict::NotItsKey:
+      return std::nullopt;
+    case DeviceTokens::Verdict::TooSoon:
+      return Reply("Too many wrong passwords - please wait a moment and try again");
+    case DeviceTokens::Verdict::Allowed:
+      break;
+  }
+  if (!ConstantTimeEquals(Lower(hash), MD5Hex(options_.password + passkey))) {
+    const bool revoked = devices_.RecordWrong(device);
+    Log(requester, revoked ? "refused: wrong password; device token " + DeviceTokens::IdOf(device) +
+                                 " revoked after too many"
+                           : "refused: wrong password (device token " +
+                                 DeviceTokens::IdOf(device) + ")");
+    return Reply("Wrong password");
+  }
+  // The anonymous counts stay as they are: the owner's publications give guessers no fresh start.
+  devices_.RecordRight(device);
+  return std::string();
+}
+
 std::string SiteScript::Authenticate(const std::string& passkey, const std::string& hash,
-                                     const std::string& requester) {
+                                     const std::string& requester, const std::string& device) {
   std::lock_guard lock(authMutex_);
+  if (!device.empty()) {
+    if (const auto key = ParsePassKey(passkey)) {
+      if (auto outcome = AuthenticateDevice(*key, passkey, hash, requester, device)) return *outcome;
+    }
+  }
   switch (throttle_.Check(requester)) {
     case PasswordThrottle::Verdict::Allowed:
       break;
@@ -152,15 +239,23 @@ std::string SiteScript::Authenticate(const std::string& passkey, const std::stri
 }
 
 std::string SiteScript::Act(const std::vector<FormField>& fields, const std::string& requester) {
-  const std::string* action = FindField(fields, "action");
-  if (const std::string* type = FindField(fields, "type"); type && *type == "verify") {
-    return Reply("ok");
+  switch (KindOfPost(fields)) {
+    case PostKind::Verify:
+      return Reply("ok");
+    case PostKind::Device: {
+      const std::string* device = FindField(fields, "device");
+      return DeviceTokenReply(requester, device ? *device : "");
+    }
+    case PostKind::Publish:
+      return StorePage(fields, requester);
+    case PostKind::Revisions:
+    case PostKind::Restore:
+    case PostKind::Fetch:
+      return Revisions(fields, requester);
+    case PostKind::Unknown:
+      break;
   }
-  if (!action) return StorePage(fields, requester);
-  if (*action == "revisions" || *action == "restore" || *action == "fetch") {
-    return Revisions(fields, requester);
-  }
-  return Reply("Unknown request");
+  return Reply(refusal::kUnknown);
 }
 
 std::string SiteScript::StorePage(const std::vector<FormField>& fields,
@@ -168,7 +263,13 @@ std::string SiteScript::StorePage(const std::vector<FormField>& fields,
   const std::string* file = FindField(fields, "file");
   const std::string* html = FindField(fields, "html");
   const std::string* base = FindField(fields, "base");
-  if (!file || !html) return Reply("Incomplete request");
+  const std::string* htmlMd5 = FindField(fields, "htmlmd5");
+  if (!file || !html) return Reply(refusal::kIncomplete);
+  // A page cut short (or otherwise changed) on its way is never stored.
+  if (htmlMd5 && !ConstantTimeEquals(Lower(*htmlMd5), MD5HexOfBytes(*html))) {
+    Log(requester, "refused: the page's MD5 is not its htmlmd5");
+    return Reply(refusal::kDamaged);
+  }
   const auto target = ResolvePublishTarget(root_, *file);
   if (!target) {
     Log(requester, "refused: file not allowed");
@@ -198,7 +299,7 @@ std::string SiteScript::Revisions(const std::vector<FormField>& fields,
                                   const std::string& requester) {
   const std::string* action = FindField(fields, "action");
   const std::string* file = FindField(fields, "file");
-  if (!file) return Reply("Incomplete request");
+  if (!file) return Reply(refusal::kIncomplete);
   const auto target = ResolvePublishTarget(root_, *file);
   if (!target) {
     Log(requester, "refused: file not allowed");

@@ -3,6 +3,7 @@
 #include <glib.h>
 
 #include "pageprep/time_stamp.h"
+#include "publishing/device_token.h"
 #include "publishing/pass_key.h"
 #include "publishing/site_check.h"
 
@@ -25,18 +26,29 @@ Reply Logged(Reply reply, const char* request, const std::string& file) {
   return reply;
 }
 
+// The device token goes first, so a script reading the post as it comes knows it before the
+// pass key.
+FormFields WithDevice(FormFields fields, const std::string& device) {
+  if (!IsDeviceToken(device)) return fields;
+  FormFields sent;
+  sent.SetCharset(fields.Charset());
+  sent.AddField("device", device);
+  for (const auto& f : fields.Fields()) sent.AddFieldBytes(f.name, f.bytes);
+  return sent;
+}
+
 }  // namespace
 
 bool RevisionRequests::Ask(const std::function<FormFields(int passKey)>& fields,
                            std::string& reply, RevisionsAnswer& answer, std::string& error) {
-  const PassKey key = GetPassKey(siteRoot_, fetch_, MakeTimeStamp());
+  const PassKey key = GetPassKey(siteRoot_, fetch_, MakeTimeStamp(), device_);
   const PassKeySequence keys = key.ok ? PassKeysFor(key.key, false, 0) : PassKeySequence{};
   if (!key.ok || !keys.ok) {
     answer = RevisionsAnswer::Refused;
     error = key.ok ? keys.error : key.error;
     return false;
   }
-  PostedReply posted = post_(SiteScriptBase(siteRoot_), fields(keys.top));
+  PostedReply posted = post_(SiteScriptBase(siteRoot_), WithDevice(fields(keys.top), device_));
   if (!posted.problem.empty()) {
     answer = RevisionsAnswer::Refused;
     error = posted.problem;

@@ -29,6 +29,8 @@ class RevisionRequests {
   RestoreReply Restore(const std::string& password, const std::string& id);
 
   const std::string& File() const { return file_; }
+  // The site's device token, sent with each key request and post ("" : none).
+  void SetDeviceToken(std::string token) { device_ = std::move(token); }
 
  private:
   // Posts the fields made with a fresh pass key; false with `error` set when nothing could be
@@ -40,6 +42,7 @@ class RevisionRequests {
   std::string file_;
   Fetcher fetch_;
   FormPoster post_;
+  std::string device_;
 };
 
 // What the user is told when a request did not get its answer (answer is not Listed).

@@ -7,6 +7,7 @@
 #include "pageprep/url_ops.h"
 #include "publishing/post_trouble.h"
 #include "publishing/publish_documents.h"
+#include "publishing/remembered_password.h"
 #include "publishing/site_check.h"
 #include "publishing/widgets/modal_dialog.h"
 
@@ -73,7 +74,7 @@ PassKey Publish::GetPassKey() {
                         [this](const std::string& url) {
                           return host_.Fetch(url, [this] { return cancelled_; });
                         },
-                        MakeTimeStamp());
+                        MakeTimeStamp(), RememberedDeviceToken(host_.UserSettings(), siteRoot_).token);
 }
 
 std::vector<std::string> Publish::StoredFiles() const {
@@ -110,7 +111,8 @@ void Publish::SetUpIE() {
     passwordNeeded_ = true;  // the site would only refuse it
     return;
   }
-  attempt_.emplace(std::move(plan), password_);
+  attempt_.emplace(std::move(plan), password_,
+                   RememberedDeviceToken(host_.UserSettings(), siteRoot_).token);
   if (cancelled_) attempt_->Cancel();  // pressed before the work began
   // Every transfer below is aborted as soon as the user presses Cancel.
   const std::function<bool()> stop = [this] { return cancelled_; };
