@@ -40,11 +40,14 @@ AlignedSpan AlignedEdits(const PublishDocument& document, const SpanPlace& s, st
                          const std::string& contentsNow) {
   AlignedSpan aligned;
   if (s.kind != SpanKind::Edit || !document.recorded) return aligned;
-  // An emptied span gets the place-holder that keeps it editable next time.
-  if (contentsNow.find("<!--DeletedText-->") != std::string::npos) return aligned;
   const auto recorded = document.recorded->elements.find(s.Id());
   const auto live = document.live.elements.find(s.Id());
   if (recorded == document.recorded->elements.end() || live == document.live.elements.end())
+    return aligned;
+  // An emptied span gets the place-holder that keeps it editable next time.
+  constexpr std::string_view kDeleted = "<!--DeletedText-->";
+  if (contentsNow.find(kDeleted) != std::string::npos &&
+      recorded->second.innerHTML.find(kDeleted) == std::string::npos)
     return aligned;
   aligned.applies = true;
   const std::string_view was = source.substr(s.sourceBegin, s.sourceEnd - s.sourceBegin);

@@ -320,7 +320,28 @@ std::optional<std::vector<SpanChange>> AlignSpanChanges(std::string_view source,
     if (r[a].kind == Unit::Kind::Char) return r[a].cp == n[b].cp;
     return text(recorded, r[a]) == text(now, n[b]);
   };
-  const std::vector<Step> steps = Difference(r.size(), n.size(), equal, 1500);
+  // The white space at the span's ends is compared on its own, so that blanks trimmed there
+  // never pair a character of the span with a typed one.
+  const auto edgeSpace = [](const std::vector<Unit>& u) {
+    std::size_t lead = 0;
+    while (lead < u.size() && IsSpace(u[lead])) ++lead;
+    std::size_t trail = 0;
+    while (trail < u.size() - lead && IsSpace(u[u.size() - 1 - trail])) ++trail;
+    return std::pair(lead, trail);
+  };
+  const auto [rLead, rTrail] = edgeSpace(r);
+  const auto [nLead, nTrail] = edgeSpace(n);
+  std::vector<Step> steps;
+  const auto compare = [&](std::size_t r0, std::size_t r1, std::size_t n0, std::size_t n1) {
+    for (Step s : Difference(r1 - r0, n1 - n0, [&](std::size_t a, std::size_t b) { return equal(r0 + a, n0 + b); }, 1500)) {
+      s.r += r0;
+      s.n += n0;
+      steps.push_back(s);
+    }
+  };
+  compare(0, rLead, 0, nLead);
+  compare(rLead, r.size() - rTrail, nLead, n.size() - nTrail);
+  compare(r.size() - rTrail, r.size(), n.size() - nTrail, n.size());
 
   // Each run of difference, with the white space around it, keeps the page's own white space
   // where the engine rewrote it and the user typed or deleted none there (WhiteSpaceKept); the
@@ -368,10 +389,23 @@ std::optional<std::vector<SpanChange>> AlignSpanChanges(std::string_view source,
       continue;
     }
     std::size_t rt = rl == rAll ? 0 : trailing(r, ra, rb), nt = nl == nAll ? 0 : trailing(n, na, nb);
-    // A side of white space only is split where the other side's words stand: as many before
-    // them as the other side has, or after them where the run ends the span.
-    if (rl == rAll) rl = edgeEnd ? rAll - std::min(nt, rAll) : std::min(nl, rAll), rt = rAll - rl;
-    if (nl == nAll) nl = edgeEnd ? nAll - std::min(rt, nAll) : std::min(rl, nAll), nt = nAll - nl;
+    // A side of white space only is split where the other side's words stand: where both
+    // stretches then keep the page's own if there is such a place, else where the stretch at
+    // the span's end does.
+    const auto split = [&](std::size_t all, std::size_t otherLead, std::size_t otherTrail, bool recordedSide) {
+      const auto kept = [&](std::size_t lead) {
+        return recordedSide ? WhiteSpaceKept(r, ra, ra + lead, n, na, na + otherLead, edgeStart) &&
+                                  WhiteSpaceKept(r, ra + lead, rb, n, nb - otherTrail, nb, edgeEnd)
+                            : WhiteSpaceKept(r, ra, ra + otherLead, n, na, na + lead, edgeStart) &&
+                                  WhiteSpaceKept(r, rb - otherTrail, rb, n, na + lead, nb, edgeEnd);
+      };
+      const std::size_t leadAlike = std::min(otherLead, all), trailAlike = all - std::min(otherTrail, all);
+      for (const std::size_t lead : {leadAlike, trailAlike, std::size_t{0}, all})
+        if (kept(lead)) return lead;
+      return edgeEnd ? trailAlike : leadAlike;
+    };
+    if (rl == rAll) rl = split(rAll, nl, nt, true), rt = rAll - rl;
+    if (nl == nAll) nl = split(nAll, rl, rt, false), nt = nAll - nl;
     if (!WhiteSpaceKept(r, ra, ra + rl, n, na, na + nl, edgeStart)) fromNow(ra, ra + rl, na, na + nl);
     fromNow(ra + rl, rb - rt, na + nl, nb - nt);
     if (!WhiteSpaceKept(r, rb - rt, rb, n, nb - nt, nb, edgeEnd)) fromNow(rb - rt, rb, nb - nt, nb);

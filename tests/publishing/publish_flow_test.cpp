@@ -416,9 +416,10 @@ TEST(PublishedHTML, OnlyTheEditedSpansRangeChanges) {
     std::string typed;
     std::string expected;  // "" : the source with the span's range replaced by `typed`
   } cases[] = {
+      // (The blanks at the span's end are the page's own, which the engine may have trimmed.)
       {"a span ending in two spaces before one ending in one",
        "<html><body>Welcome! <h2>News  </h2>Sale </body></html>\n", "ZZZEDIT2", "Closed on Monday.",
-       "<html><body>Welcome! <h2>Closed on Monday.</h2>Sale </body></html>\n"},
+       "<html><body>Welcome! <h2>Closed on Monday.  </h2>Sale </body></html>\n"},
       {"the first of 800 spans ending in a space", manyParagraphs, "ZZZEDIT1", "y&nbsp;", ""},
       {"the last of 800", manyParagraphs, "ZZZEDIT800", "z&nbsp;", ""},
       {"typed before the marker's space", "<p>Open daily </p><p>Call us</p>", "ZZZEDIT1",

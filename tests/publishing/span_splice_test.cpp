@@ -119,6 +119,9 @@ TEST(PublishedHTML, EachRunOfChangeIsWrittenOnItsOwn) {
        "AB\xC2\x81" "CX D", "<p>A\0B\x81" "CX D</p>"s},
       {"a space at the span's end shown as a non-breaking one", "<p>one two </p>", "one two&nbsp;",
        "one twoX&nbsp;", "<p>one twoX </p>"},
+      {"a span that already held the deleted-text marker", "<p>Menu\x81 today&nbsp;<!--DeletedText--></p>",
+       "Menu\xC2\x81 today&nbsp;<!--DeletedText-->", "Menu\xC2\x81 todays&nbsp;<!--DeletedText-->",
+       "<p>Menu\x81 todays&nbsp;<!--DeletedText--></p>"},
       {"an ampersand that starts no reference", "<p>R&D &frob; here</p>", "R&amp;D &amp;frob; here",
        "R&amp;D &amp;frob; there", "<p>R&D &frob; there</p>"},
   };
