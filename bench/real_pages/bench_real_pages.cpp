@@ -4,7 +4,10 @@
 // engine parsed the copy as a page with all its spans; then it types "QZ" at the start of the
 // page's largest edit span and counts the characters outside "QZ" that publishing would change,
 // once with the span replaced by the engine's serialisation (the old way) and once through the
-// program's publishing (the span's untouched text keeps its own characters).
+// program's publishing (the span's untouched text keeps its own characters). Then it types "QZ"
+// with the engine's own editing in the middle of the same span, tidies the span as the edit
+// pane does when the caret leaves it, publishes, and counts the bytes of the page outside "QZ"
+// that changed.
 //   build/bin/bench_real_pages FOLDER_OR_FILE...
 #include <gtk/gtk.h>
 #include <stdlib.h>
@@ -24,6 +27,7 @@
 #include "pageprep/copy_address.h"
 #include "pageprep/markers.h"
 #include "pageprep/temp_files.h"
+#include "editor/formatting.h"
 #include "publishing/publish_flow.h"
 #include "publishing/publishable_page.h"
 #include "support/xvfb.h"
@@ -82,6 +86,8 @@ struct Totals {
   int pages = 0, skipped = 0, unparsedBefore = 0, unparsedAfter = 0, edited = 0;
   int spansChangedBefore = 0, spansChangedAfter = 0, refused = 0;
   std::size_t changedBefore = 0, changedAfter = 0;
+  int typedInside = 0, insideChanged = 0, insideRefused = 0;
+  std::size_t insideBytes = 0;
 };
 
 void Measure(const fs::path& file, Probe& probe, Totals& t) {
@@ -157,6 +163,33 @@ void Measure(const fs::path& file, Probe& probe, Totals& t) {
   t.changedAfter += now;
   if (old) ++t.spansChangedBefore;
   if (now) ++t.spansChangedAfter;
+
+  // "QZ" typed by the engine in the middle of the span's longest text, the span tidied.
+  const auto typed = probe.view.Evaluate(
+      "(function(){var s=document.getElementById('" + id + "');s.contentEditable='true';s.focus();"
+      "var w=document.createTreeWalker(s,NodeFilter.SHOW_TEXT),n,best=null;"
+      "while((n=w.nextNode()))if(!best||n.length>best.length)best=n;"
+      "if(!best||best.length<2)return '';var r=document.createRange();"
+      "r.setStart(best,best.length>>1);r.collapse(true);var sel=getSelection();sel.removeAllRanges();"
+      "sel.addRange(r);document.execCommand('insertText',false,'QZ');return s.innerHTML;})()");
+  if (!typed || typed->Str().find("QZ") == std::string::npos) return;
+  ++t.typedInside;
+  const std::string liveHTML = typed->Str();
+  const pq::SpanTidy tidy = pq::TidySpan(liveHTML, "QZ", recordedHTML);
+  doc.live.elements[id].innerHTML = tidy.html.value_or(liveHTML);
+  std::string insideError;
+  const auto inside = pq::PublishedHTML(doc, insideError);
+  if (!inside) {
+    ++t.insideRefused;
+    std::printf("  typed inside: refused (%s)\n", insideError.c_str());
+    return;
+  }
+  const std::size_t changed = ChangedOutsideTyping(bytes, *inside);
+  if (changed) {
+    ++t.insideChanged;
+    t.insideBytes += changed;
+    std::printf("  typed inside: %zu bytes changed outside the typing\n", changed);
+  }
 }
 
 }  // namespace
@@ -204,6 +237,9 @@ int main(int argc, char** argv) {
       "characters); refused now: %d\n",
       t.pages, t.skipped, t.edited, t.unparsedBefore, t.unparsedAfter, t.spansChangedBefore, t.changedBefore,
       t.spansChangedAfter, t.changedAfter, t.refused);
+  std::printf("typed inside a span by the engine: %d spans, %d with bytes changed outside the typing (%zu bytes), %d "
+              "refused\n",
+              t.typedInside, t.insideChanged, t.insideBytes, t.insideRefused);
   gtk_container_remove(GTK_CONTAINER(window), probe.view.Widget());
   gtk_widget_destroy(window);
   std::error_code ec;

@@ -308,6 +308,7 @@ void EditControl::ActivateLoaded() {
   }
   origUrl_ = GetMarker(facts.outerHTML, "OrigURL");
   problems_.SetUp(site_, origUrl_);
+  status_.SetRefusal(PublishRefusal ? PublishRefusal() : "");
   SetEditStatusBar(problems_.OKtoPublish ? site_.Status : PageStatus::NotEditable);
 
   documents_.clear();

@@ -53,6 +53,9 @@ class EditControl {
   // The main window's CheckIcons: whether the focused element of the event's document is
   // editable (Bold, Italic, Underline and Paste follow it).
   std::function<void(bool editable)> CheckIcons;
+  // Asked as a page is activated: why its changes will be refused whatever they are (its
+  // source or a frame's cannot be written back), or "".
+  std::function<std::string()> PublishRefusal;
 
   // Operations.
   void Navigate();  // loads TempFolder() + "webed.htm"

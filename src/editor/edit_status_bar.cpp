@@ -20,6 +20,10 @@ void EditStatusBar::SetStatus(PageStatus status) {
     case PageStatus::Unknown:
       break;
   }
+  if (!refusal_.empty() && (status == PageStatus::Editable || status == PageStatus::Part)) {
+    icon_ = EditStatusIcon::Cross;
+    text_ = kRefusedText + refusal_;
+  }
   if (Changed) Changed();
 }
 

@@ -18,8 +18,15 @@ class EditStatusBar {
   static constexpr const char* kNotEditableText =
       "Changes cannot be published. Click \"Publish\" for more information";
 
+  static constexpr const char* kRefusedText = "Changes to this page cannot be published: ";
+
   // Shows the picture and sentence of a status; Unknown hides the picture and keeps the text.
+  // While a refusal is set, a page that could be published says instead that it will not be,
+  // and why.
   void SetStatus(PageStatus status);
+  // Why the page prepared will be refused whatever is changed ("it is stored in UTF-16LE"), or
+  // "" when nothing stands in the way; shown from the next SetStatus.
+  void SetRefusal(std::string reason) { refusal_ = std::move(reason); }
 
   EditStatusIcon Icon() const { return icon_; }
   const std::string& Text() const { return text_; }
@@ -29,6 +36,7 @@ class EditStatusBar {
  private:
   EditStatusIcon icon_ = EditStatusIcon::None;
   std::string text_;
+  std::string refusal_;
 };
 
 }  // namespace pq

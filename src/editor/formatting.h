@@ -9,6 +9,10 @@ namespace pq {
 // case). Only that exact tag counts: "<br/>" or a BR with attributes stays.
 std::string TrimBRs(std::string_view text);
 
+// The HTML of a span without the leading and trailing blanks and "<br>" tags that an edit
+// added to what it was `before`: those the span already had stay, in their places.
+std::string TrimAddedBRs(std::string_view html, std::string_view before);
+
 // The text without leading and trailing white space (non-breaking spaces included).
 std::string_view TrimBlanks(std::string_view text);
 
@@ -17,7 +21,8 @@ std::string_view TrimBlanks(std::string_view text);
 std::string PlainTextToHtml(std::string_view text);
 
 // StripBRs for a span the caret left: the HTML to write back, or nullopt to leave it alone.
-// A span the user did not change keeps its HTML byte for byte, white space included.
+// A span the user did not change keeps its HTML byte for byte, white space included; a changed
+// one loses only the blanks and breaks the edit added at its ends (TrimAddedBRs).
 struct SpanTidy {
   std::optional<std::string> html;
   bool empty = false;  // nothing visible left: it becomes the initial control

@@ -1,5 +1,7 @@
 #include "publishing/publish_documents.h"
 
+#include "text/page_bytes.h"
+
 namespace pq {
 
 namespace {
@@ -48,6 +50,11 @@ std::vector<PublishDocument> DocumentsToPublish(const PageRecord& record, const 
 
 std::string PreviewText(const PublishDocument& top) {
   return PublishedText(top).value_or(top.page.source.text);
+}
+
+std::string PublishRefusal(const PageRecord& record) {
+  if (record.page.source.bytes.empty()) return "";  // not fetched: nothing is known yet
+  return UnwritableReason(record.page.source);
 }
 
 }  // namespace pq

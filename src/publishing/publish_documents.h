@@ -15,6 +15,10 @@ namespace pq {
 std::vector<PublishDocument> DocumentsToPublish(const PageRecord& record, const FrameTable& frames,
                                                 LiveDocuments& live);
 
+// Why no change to the page in the edit pane can be published, known when it is prepared (its
+// source cannot be written back: UnwritableReason), or "".
+std::string PublishRefusal(const PageRecord& record);
+
 // The text of preview.htm's page: the top page as it would be published.
 std::string PreviewText(const PublishDocument& top);
 

@@ -12,6 +12,8 @@
 #include "publishing/site_replies.h"
 #include "publishing/span_alignment.h"
 #include "pageprep/char_filters.h"
+#include "text/html_text.h"
+#include "text/utf8.h"
 
 namespace pq {
 
@@ -27,31 +29,60 @@ std::string JoinNames(const std::vector<std::string>& names) {
 
 namespace {
 
-// The edit of an edited span that keeps the span's own text outside what the user changed, or
-// nullopt where that cannot be told exactly (the whole span is then replaced).
-std::optional<TextEdit> AlignedEdit(const PublishDocument& document, const SpanPlace& s,
-                                    std::string_view source, const std::string& contentsNow) {
-  if (s.kind != SpanKind::Edit || !document.recorded) return std::nullopt;
-  // An emptied span gets the place-holder that keeps it editable next time.
-  if (contentsNow.find("<!--DeletedText-->") != std::string::npos) return std::nullopt;
+// The edits of an edited span that keep the span's own text outside what the user changed.
+struct AlignedSpan {
+  bool applies = false;  // false: the span is replaced whole (an emptied span, no record)
+  std::vector<TextEdit> edits;  // when it applies; none where nothing changed
+  bool undecided = false;  // applies, but which bytes changed cannot be told exactly
+};
+
+AlignedSpan AlignedEdits(const PublishDocument& document, const SpanPlace& s, std::string_view source,
+                         const std::string& contentsNow) {
+  AlignedSpan aligned;
+  if (s.kind != SpanKind::Edit || !document.recorded) return aligned;
   const auto recorded = document.recorded->elements.find(s.Id());
   const auto live = document.live.elements.find(s.Id());
   if (recorded == document.recorded->elements.end() || live == document.live.elements.end())
-    return std::nullopt;
+    return aligned;
+  // An emptied span gets the place-holder that keeps it editable next time.
+  constexpr std::string_view kDeleted = "<!--DeletedText-->";
+  if (contentsNow.find(kDeleted) != std::string::npos &&
+      recorded->second.innerHTML.find(kDeleted) == std::string::npos)
+    return aligned;
+  aligned.applies = true;
   const std::string_view was = source.substr(s.sourceBegin, s.sourceEnd - s.sourceBegin);
-  const auto change = AlignSpanChange(was, recorded->second.innerHTML, live->second.innerHTML);
-  if (!change) return std::nullopt;
-  // The typed text by the same rules as a whole span's.
-  std::string text = StripUnsafeChars(EncodeSpecialChars(change->now));
-  const std::string_view replaced = was.substr(change->begin, change->end - change->begin);
-  // A space at either end of the span was shown as a non-breaking one: it stays a space.
-  if (change->begin == 0 && !replaced.empty() && replaced.front() == ' ' &&
-      text.rfind("&nbsp;", 0) == 0)
-    text.replace(0, 6, " ");
-  if (change->end == was.size() && !replaced.empty() && replaced.back() == ' ' &&
-      text.size() >= 6 && text.compare(text.size() - 6, 6, "&nbsp;") == 0)
-    text.replace(text.size() - 6, 6, " ");
-  return TextEdit{s.sourceBegin + change->begin, s.sourceBegin + change->end, std::move(text)};
+  const auto changes = AlignSpanChanges(was, recorded->second.innerHTML, live->second.innerHTML);
+  if (!changes) {
+    aligned.undecided = true;
+    return aligned;
+  }
+  for (const SpanChange& change : *changes) {
+    // The typed text by the same rules as a whole span's.
+    std::string text = StripUnsafeChars(EncodeSpecialChars(change.now));
+    const std::string_view replaced = was.substr(change.begin, change.end - change.begin);
+    // A space at either end of the span was shown as a non-breaking one: it stays a space.
+    if (change.begin == 0 && !replaced.empty() && replaced.front() == ' ' && text.rfind("&nbsp;", 0) == 0)
+      text.replace(0, 6, " ");
+    if (change.end == was.size() && !replaced.empty() && replaced.back() == ' ' && text.size() >= 6 &&
+        text.compare(text.size() - 6, 6, "&nbsp;") == 0)
+      text.replace(text.size() - 6, 6, " ");
+    if (text != replaced)
+      aligned.edits.push_back({s.sourceBegin + change.begin, s.sourceBegin + change.end, std::move(text)});
+  }
+  return aligned;
+}
+
+// A few words of a span, to name it in a message.
+std::string SpanBeginning(std::string_view html) {
+  std::string text = HtmlTextContent(html);
+  for (char& c : text)
+    if (c == '\n' || c == '\r' || c == '\t') c = ' ';
+  std::size_t cut = 0;
+  for (std::size_t pos = 0, chars = 0; pos < text.size() && chars < 40; ++chars) {
+    NextCodePoint(text, pos);
+    cut = pos;
+  }
+  return text.substr(0, cut) + (cut < text.size() ? "..." : "");
 }
 
 }  // namespace
@@ -79,9 +110,15 @@ std::optional<std::vector<TextEdit>> SpanEdits(const PublishDocument& document,
       return std::nullopt;
     }
     floor = s.sourceEnd;
-    if (auto edit = AlignedEdit(document, s, source, *now)) {
-      if (edit->text != source.substr(edit->from, edit->to - edit->from))
-        edits.push_back(std::move(*edit));
+    AlignedSpan aligned = AlignedEdits(document, s, source, *now);
+    if (aligned.undecided) {
+      error = "Pagequill could not tell exactly which characters of the changed text " + s.Id() + " (\"" +
+              SpanBeginning(source.substr(s.sourceBegin, s.sourceEnd - s.sourceBegin)) +
+              "\") you changed, so nothing was published.";
+      return std::nullopt;
+    }
+    if (aligned.applies) {
+      for (auto& edit : aligned.edits) edits.push_back(std::move(edit));
       continue;
     }
     std::string text = std::move(*now);

@@ -7,13 +7,21 @@ namespace pq {
 namespace {
 
 constexpr std::string_view kUtf8Bom = "\xEF\xBB\xBF";
-constexpr const char* kNulCharacters =
-    "The page holds NUL characters, so Pagequill cannot tell how it is stored and does not "
-    "change it. Ask your website designer to save the page as UTF-8.";
+constexpr const char* kNulTyped =
+    "The changed text holds a NUL character, which no page can hold, so nothing was published.";
 
 PageBytes Refused(std::string message) { return {false, {}, std::move(message)}; }
 
 }  // namespace
+
+std::string UnwritableReason(const SourcePage& source) {
+  const std::string charset = CanonicalCharset(source.charset);
+  std::string wide = WideEncodingOf(source.bytes);
+  if (wide.empty() && IsUtf16Charset(charset)) wide = "UTF-16";
+  if (!wide.empty()) return "it is stored in " + wide;
+  if (!EncodeText("", PostingCharset(charset, source.bytes))) return "it is stored in the character set \"" + charset + "\"";
+  return "";
+}
 
 PageBytes PublishableBytes(const SourcePage& source, const std::vector<TextEdit>& edits) {
   const std::string_view bytes = source.bytes, text = source.text;
@@ -24,8 +32,7 @@ PageBytes PublishableBytes(const SourcePage& source, const std::vector<TextEdit>
     return Refused("The page is stored in " + wide +
                    ", which Pagequill cannot write back without changing every byte of it. "
                    "Ask your website designer to save the page as UTF-8.");
-  // Text with NUL characters is no page Pagequill can read: nothing is spliced into it.
-  if (bytes.find('\0') != std::string_view::npos) return Refused(kNulCharacters);
+  // NUL bytes of a page in a byte-oriented set are its own: the splice leaves them as they are.
   const std::string target = PostingCharset(charset, bytes);
   // The text may or may not begin with the byte-order mark the bytes begin with.
   const bool textLacksBom = charset == "utf-8" && bytes.substr(0, 3) == kUtf8Bom &&
@@ -51,6 +58,7 @@ PageBytes PublishableBytes(const SourcePage& source, const std::vector<TextEdit>
   r.bytes.reserve(bytes.size() + 64);
   std::size_t cursor = 0;
   for (std::size_t i = 0; i < edits.size(); ++i) {
+    if (edits[i].text.find('\0') != std::string::npos) return Refused(kNulTyped);
     const auto written = EncodeTextReadingBack(edits[i].text, target, charset);
     if (!written)
       return Refused("The page is stored in the character set \"" + charset +
@@ -60,8 +68,6 @@ PageBytes PublishableBytes(const SourcePage& source, const std::vector<TextEdit>
     cursor = (*offsets)[2 * i + 1];
   }
   r.bytes.append(body.substr(cursor));
-  // Whatever the edits held, no page with NUL bytes ever leaves the program.
-  if (r.bytes.find('\0') != std::string::npos) return Refused(kNulCharacters);
   return r;
 }
 

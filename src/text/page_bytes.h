@@ -22,4 +22,8 @@ struct PageBytes {
 // reason): a page is never rewritten from its text. UTF-16 pages are refused.
 PageBytes PublishableBytes(const SourcePage& source, const std::vector<TextEdit>& edits);
 
+// Why no edit of the page can be published, whatever it is, as the end of a sentence ("it is
+// stored in UTF-16LE"); "" when edits can be.
+std::string UnwritableReason(const SourcePage& source);
+
 }  // namespace pq

@@ -20,6 +20,10 @@
 #include "support/file_text.h"
 #include "support/site_server.h"
 #include "support/memory_settings.h"
+#include "text/page_encoding.h"
+#include "text/utf8.h"
+#include "engine/in_page_runtime.h"
+#include "engine/script_value.h"
 
 namespace {
 
@@ -323,6 +327,9 @@ TEST_F(PageFormats, WidePagesAreReadableAndNeverPublished) {
 
     EditTab(p.file);
     ASSERT_TRUE(CaretInInitialSpan()) << "no editable text in the edit pane";
+    // Said at once, before anything is typed.
+    EXPECT_EQ(W().EditPaneWidget().Pane().Status().Text(),
+              std::string("Changes to this page cannot be published: it is stored in ") + p.encoding);
     const std::string edited = Evaluate(W().EditPaneWidget().View(), "document.body.innerText");
     EXPECT_NE(edited.find(readable), std::string::npos) << edited;
     Xdo({"type", "--delay", "20", "Fresh "});
@@ -334,6 +341,76 @@ TEST_F(PageFormats, WidePagesAreReadableAndNeverPublished) {
     LeaveEditedPage();
     // The next page is read by its own declarations again.
     EXPECT_EQ(Evaluate(browse, "document.characterSet"), "UTF-8");
+  }
+}
+
+// Typed in the middle of a span with the engine's own editing, then published: the stored page
+// is the page as it was with the typed bytes at the caret, and not one byte else, whatever the
+// span ends with and however the page is read.
+TEST_F(PageFormats, TypingInsideASpanPublishesExactlyTheTypedBytes) {
+  using namespace std::string_literals;
+  const struct {
+    const char* file;
+    std::string bytes;
+    std::u32string word;     // the typing goes just before it
+    std::string wordBytes;   // the word in the page's bytes
+  } pages[] = {
+      {"line-feed-before-tag.htm",
+       "<html><head><meta charset=\"utf-8\"><title>ABI</title></head><body>\n<p>Calls follow the "
+       "<em>Application Binary Interface</em>.\n<span id=\"index-calling-convention\"></span>"
+       "Each argument goes in a register.</p>\n</body></html>\n",
+       U"Interface", "Interface"},
+      {"blank-lines-at-end.htm",
+       "<html><head><title>Releases</title></head><body>\n<p>Older releases are kept here\n \n\n</p>\n"
+       "<p>Ask for them.</p>\n</body></html>\n",
+       U"kept", "kept"},
+      {"euc-jp-line-feeds.htm",
+       *pq::EncodeText("<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=EUC-JP\">"
+                       "<title>\u65e5\u672c</title></head><body>\n<p>\u65e5\u672c\u8a9e\u306e\u30da\u30fc"
+                       "\u30b8\u3067\u3059\n\n</p>\n<p>\u6b21</p>\n</body></html>\n",
+                       "euc-jp"),
+       U"\u30da", *pq::EncodeText("\u30da", "euc-jp")},
+      {"undeclared-utf8.htm",
+       "<html><head><title>Notes</title></head><body>\n<p>Caf\xC3\xA9 \xE2\x80\x9Cquoted\xE2\x80\x9D "
+       "\xE2\x80\x94 na\xC3\xAFve \xE2\x80\x98middle\xE2\x80\x99 text \xE2\x84\xA2 and the "
+       "end\xE2\x80\xA6\n</p>\n</body></html>\n",
+       U"text", "text"},
+      {"nul-bytes.htm", "<html><head><title>Menu</title></head><body>\n<p>Menu\0 of the day</p>\n</body></html>\n"s,
+       U"day", "day"},
+  };
+  for (const auto& p : pages) {
+    SCOPED_TRACE(p.file);
+    [&] {
+      if (W().State().CurrentTab != TabHeader::ImgBrowse) Click(W().Header(TabHeader::ImgBrowse).Widget(), 20, 10);
+      Store(p.file, p.bytes);
+      Open(p.file);
+      EditTab(p.file);
+      ASSERT_TRUE(CaretInInitialSpan()) << "no editable text in the edit pane";
+      EXPECT_EQ(W().EditPaneWidget().Pane().Status().Text(), "Changes to this page can be published");
+      // A click on the left edge of the word's first character puts the caret before it.
+      pq::engine::WebView& view = W().EditPaneWidget().View();
+      std::string word;
+      for (const char32_t c : p.word) pq::AppendUtf8(word, c);
+      const auto rect = view.Evaluate(
+          "(() => { const w = " + pq::engine::JsString(word) + "; const it = document.createTreeWalker(document.body, "
+          "NodeFilter.SHOW_TEXT); let n; while ((n = it.nextNode())) { const at = n.data.indexOf(w); if (at < 0) "
+          "continue; const r = document.createRange(); r.setStart(n, at); r.setEnd(n, at + 1); const b = "
+          "r.getBoundingClientRect(); return {x: b.left, y: b.top + b.height / 2}; } return null; })()");
+      ASSERT_TRUE(rect && !rect->IsNull()) << "the word is not shown";
+      Click(view.Widget(), static_cast<int>((*rect)["x"].number) + 1, static_cast<int>((*rect)["y"].number));
+      ASSERT_TRUE(pqtest::WaitFor([&] {
+        return Evaluate(view, "(() => { const s = getSelection(); return s.isCollapsed && s.anchorNode.nodeType === 3 ? "
+                              "s.anchorNode.data.substr(s.anchorOffset, " + std::to_string(p.word.size()) +
+                              ") : ''; })()") == word;
+      }, 10s)) << "the caret is not before the word";
+      Xdo({"type", "--delay", "40", "QZ "});
+      const int backups = pqtest::FilesIn(backup_);
+      Publish(p.file);
+      std::string expected = p.bytes;
+      expected.insert(expected.find(p.wordBytes), "QZ ");
+      EXPECT_EQ(Stored(p.file), expected);
+      EXPECT_EQ(pqtest::FilesIn(backup_), backups + 1);
+    }();
   }
 }
 

@@ -41,4 +41,20 @@ TEST(EditStatusBar, StartsBlankAndAnUnknownStatusKeepsTheSentence) {
   EXPECT_EQ(bar.Icon(), EditStatusIcon::Cross);
 }
 
+// A page that will be refused whatever is changed says so at once, not after the password.
+TEST(EditStatusBar, APageThatWillBeRefusedSaysWhy) {
+  pq::EditStatusBar bar;
+  bar.SetRefusal("it is stored in UTF-16LE");
+  for (const PageStatus status : {PageStatus::Editable, PageStatus::Part}) {
+    bar.SetStatus(status);
+    EXPECT_EQ(bar.Icon(), EditStatusIcon::Cross);
+    EXPECT_EQ(bar.Text(), "Changes to this page cannot be published: it is stored in UTF-16LE");
+  }
+  bar.SetStatus(PageStatus::NotEditable);
+  EXPECT_EQ(bar.Text(), "Changes cannot be published. Click \"Publish\" for more information");
+  bar.SetRefusal("");
+  bar.SetStatus(PageStatus::Editable);
+  EXPECT_EQ(bar.Text(), "Changes to this page can be published");
+}
+
 }  // namespace

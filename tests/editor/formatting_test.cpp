@@ -58,6 +58,34 @@ TEST(TidySpan, TouchesOnlySpansTheUserChanged) {
   EXPECT_TRUE(t.empty);
 }
 
+// The trim takes what the edit added at the span's ends, never the blanks and breaks the span
+// had when the caret came in (they are the page's own, and may show as a space before what
+// follows the span).
+TEST(TidySpan, KeepsTheSpansOwnBlanksAndBreaks) {
+  const struct {
+    const char* name;
+    const char* entry;
+    const char* live;
+    const char* tidied;  // nullptr: left alone
+  } cases[] = {
+      {"a word typed inside, the line end kept", "Binary Interface</em>.\n", "Binary QZ Interface</em>.\n", nullptr},
+      {"blanks and line ends kept", "Older releases\n \n\n", "Older QZ releases\n \n\n", nullptr},
+      {"the engine's placeholder after them goes", "Older releases\n", "Older releases QZ\n<br>",
+       "Older releases QZ\n"},
+      {"a typed break and blank go, the span's own stay", "\n  Welcome\n", "\n  Welcome home<br> \n",
+       "\n  Welcome home\n"},
+      {"breaks typed at the start go", "Welcome", "<br><br>Welcome", "Welcome"},
+      {"a blank the user deleted stays deleted", "Welcome \n", "Welcome home\n", nullptr},
+  };
+  for (const auto& c : cases) {
+    const SpanTidy t = TidySpan(c.live, "text", c.entry);
+    if (c.tidied)
+      EXPECT_EQ(t.html, std::optional<std::string>(c.tidied)) << c.name;
+    else
+      EXPECT_FALSE(t.html) << c.name << ": " << *t.html;
+  }
+}
+
 TEST(TrimBlanks, KeepsInnerBlanks) {
   EXPECT_EQ(TrimBlanks(" \xC2\xA0 a b \n"), "a b");
   EXPECT_EQ(TrimBlanks("\xC2\xA0"), "");

@@ -86,6 +86,10 @@ def main():
             # typed: "\xA5500 \u2014 2\u22121" and letters, as indexes of the typed alphabet
             write("fuzz_publish", f"{cs}-raw-span{span}", bytes([0x80 | i, span]) + page + b"\0" + bytes([15, 4, 3, 3, 5, 16, 5, 4, 17, 0, 12]))
         write("fuzz_publish", f"{cs}-pieces", bytes([i, 1]) + bytes([0, 14, 11, 15, 1, 2, 14, 12, 3, 4, 32, 5, 42, 1, 0xF9]) + b"\0" + bytes([0, 1, 5, 13, 14]))
+        # A span ending in blanks before a tag, typed inside, its blanks trimmed by the engine
+        # (0x40 in the first byte; the charset is that byte's low seven bits modulo the sets).
+        write("fuzz_publish", f"{cs}-blank-end", bytes([0x40 | ((i - 64) % len(PUBLISH_CHARSETS)), 3])
+              + bytes([0, 14, 11, 15, 13, 12, 6, 14, 7, 13, 1, 0, 14, 13, 11, 13, 13, 8, 15, 9, 1]) + b"\0" + bytes([0, 1, 2, 12]))
 
     # Decoding: charset index, byte-order mark choice, bytes.
     decode_samples = [b"", b"<p>caf\xe9 \x80 \x93q\x94</p>", b"\x82\xa0\x93\xfa\x5c\x7e", b"\xa1\xf1\xa1\xc2\xa1\xdd",

@@ -416,9 +416,10 @@ TEST(PublishedHTML, OnlyTheEditedSpansRangeChanges) {
     std::string typed;
     std::string expected;  // "" : the source with the span's range replaced by `typed`
   } cases[] = {
+      // (The blanks at the span's end are the page's own, which the engine may have trimmed.)
       {"a span ending in two spaces before one ending in one",
        "<html><body>Welcome! <h2>News  </h2>Sale </body></html>\n", "ZZZEDIT2", "Closed on Monday.",
-       "<html><body>Welcome! <h2>Closed on Monday.</h2>Sale </body></html>\n"},
+       "<html><body>Welcome! <h2>Closed on Monday.  </h2>Sale </body></html>\n"},
       {"the first of 800 spans ending in a space", manyParagraphs, "ZZZEDIT1", "y&nbsp;", ""},
       {"the last of 800", manyParagraphs, "ZZZEDIT800", "z&nbsp;", ""},
       {"typed before the marker's space", "<p>Open daily </p><p>Call us</p>", "ZZZEDIT1",
@@ -507,8 +508,7 @@ TEST(PublishedHTML, EditingALinkChangesOnlyItsText) {
 }
 
 // Inside an edited span only what the user changed is written anew: references, typographic
-// characters, line ends and tags the user did not touch keep the page's own bytes. Where the
-// span cannot be aligned with its source, the whole span is replaced, and nothing outside it.
+// characters, line ends and tags the user did not touch keep the page's own bytes.
 TEST(PublishedHTML, AnEditedSpanKeepsItsOwnBytesOutsideTheTyping) {
   const struct {
     const char* name;
@@ -536,8 +536,8 @@ TEST(PublishedHTML, AnEditedSpanKeepsItsOwnBytesOutsideTheTyping) {
       // The engine writes the carriage return that "&#13;" stands for as the raw character.
       {"a carriage return as a reference", "utf-8", "&#13;\tThomas <B>x</B>", "\r\tThomas <b>x</b>",
        "QZ\r\tThomas <b>x</b>", "QZ&#13;\tThomas <B>x</B>"},
-      {"an unknown reference: the whole span", "utf-8", "x &frob; y", "x &amp;frob; y",
-       "x &amp;frob; z", "x &amp;frob; z"},
+      {"an ampersand that starts no reference", "utf-8", "x &frob; y", "x &amp;frob; y",
+       "x &amp;frob; z", "x &frob; z"},
   };
   for (const auto& c : cases) {
     const std::string source = "<html><body><p>" + c.span + "</p><p>Keep &eacute;</p></body></html>";

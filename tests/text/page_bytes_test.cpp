@@ -75,9 +75,9 @@ TEST(PublishableBytes, Utf16PagesAreRefusedWithAReason) {
   EXPECT_NE(r.error.find("UTF-16"), std::string::npos) << r.error;
 }
 
-// Wide encodings are named as they are, with or without a byte-order mark, and a page holding
-// NUL bytes in a byte-oriented set is never spliced into.
-TEST(PublishableBytes, WidePagesAndNulBytesAreRefused) {
+// Wide encodings are named as they are, with or without a byte-order mark; a page holding NUL
+// bytes in a byte-oriented set is spliced into like any other, its NULs left as they are.
+TEST(PublishableBytes, WidePagesAreRefusedAndNulBytesKept) {
   using namespace std::string_literals;
   const struct {
     std::string bytes;
@@ -90,7 +90,6 @@ TEST(PublishableBytes, WidePagesAndNulBytesAreRefused) {
       {"<\0p\0>\0"s, "windows-1252", "UTF-16LE"},
       {"\0<\0p\0>"s, "windows-1252", "UTF-16BE"},
       {" \0<\0p\0"s, "windows-1252", "UTF-16LE"},
-      {"<p>a\0b</p>"s, "windows-1252", "NUL"},
   };
   for (const auto& c : cases) {
     const auto r = PublishableBytes(Page(c.bytes, c.charset, "<p>"), {{3, 3, "x"}});
@@ -98,6 +97,13 @@ TEST(PublishableBytes, WidePagesAndNulBytesAreRefused) {
     EXPECT_TRUE(r.bytes.empty()) << c.named;
     EXPECT_NE(r.error.find(c.named), std::string::npos) << r.error;
   }
+  for (const char* charset : {"windows-1252", "utf-8", "euc-jp"}) {
+    const auto kept = PublishableBytes(Page("<p>a\0b</p>"s, charset, "<p>a\0b</p>"s), {{5, 6, "x"}});
+    EXPECT_TRUE(kept.ok) << charset << ": " << kept.error;
+    EXPECT_EQ(kept.bytes, "<p>a\0x</p>"s) << charset;
+    EXPECT_EQ(pq::UnwritableReason(pq::SourcePage{"<p>a\0b</p>"s, "<p>a\0b</p>"s, charset}), "") << charset;
+  }
+  EXPECT_EQ(pq::UnwritableReason(pq::SourcePage{"<p>"s, "<\0p\0>\0"s, "windows-1252"}), "it is stored in UTF-16LE");
   // Nor does an edit put one there.
   const auto nul = PublishableBytes(Page("<p>"s, "windows-1252", "<p>"), {{3, 3, "x\0y"s}});
   EXPECT_FALSE(nul.ok);

@@ -3,6 +3,7 @@
 #include <gtk/gtk.h>
 
 #include "engine/clipboard.h"
+#include "publishing/publish_documents.h"
 #include "shell/widgets/notices_dialogs.h"
 #include "skin/widgets/accessible_area.h"
 
@@ -65,6 +66,7 @@ MainFormWindow::MainFormWindow(Settings& settings, const std::string& homePage, 
   browse_ = std::make_unique<BrowseControlWidget>(state_, frames_, fetch);
   browse_->View().SetHomePage(homePage);
   edit_ = std::make_unique<EditPaneLink>(state_, frames_, std::move(fetch));
+  edit_->Control().PublishRefusal = [this] { return PublishRefusal(browse_->Control().Record); };
   const skin::MainWindowLayout& l = skin_->Layout();
   // The edit pane lies exactly over the browse pane; only one of them is visible.
   skin_->Put(browse_->Widget(), l.pane.x, l.pane.y);
