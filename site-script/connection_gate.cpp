@@ -10,7 +10,9 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <tuple>
 
+#include "site-script/request_form.h"
 #include "site-script/request_head.h"
 
 namespace pq::site {
@@ -25,6 +27,32 @@ std::string AddressOf(const sockaddr_storage& addr) {
     inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6&>(addr).sin6_addr, text, sizeof text);
   }
   return text;
+}
+
+// A request line the gate answers itself: an address longer than any the site answers (414),
+// or one holding a raw byte that is no printable ASCII (400; a browser sends such bytes
+// percent-encoded). "" when the line is fine or not all there yet.
+std::string_view RequestLineRefusal(const std::string& pending) {
+  static constexpr std::string_view kTooLong =
+      "HTTP/1.1 414 URI Too Long\r\nContent-Type: text/html; charset=utf-8\r\n"
+      "Cache-Control: no-cache\r\nConnection: close\r\nContent-Length: 20\r\n\r\n"
+      "@@Address too long@@";
+  static constexpr std::string_view kBadByte =
+      "HTTP/1.1 400 Bad Request\r\nContent-Type: text/html; charset=utf-8\r\n"
+      "Cache-Control: no-cache\r\nConnection: close\r\nContent-Length: 0\r\n\r\n";
+  const std::size_t eol = pending.find('\n');
+  if (eol == std::string::npos) return pending.size() > kMaxTarget + 64 ? kTooLong : "";
+  std::string_view line(pending.data(), eol);
+  if (line.ends_with('\r')) line.remove_suffix(1);
+  const std::size_t first = line.find(' ');
+  const std::size_t last = line.rfind(' ');
+  if (first == std::string_view::npos || last <= first) return "";
+  const std::string_view target = line.substr(first + 1, last - first - 1);
+  if (target.size() > kMaxTarget) return kTooLong;
+  for (const unsigned char c : target) {
+    if (c <= 0x20 || c >= 0x7F) return kBadByte;
+  }
+  return "";
 }
 
 }  // namespace
@@ -80,8 +108,48 @@ void ConnectionGate::Close(std::unique_ptr<Connection> connection) {
   --openTotal_;
 }
 
+bool ConnectionGate::Admit(const std::string& address) {
+  std::unique_lock lock(mutex_);
+  const auto mine = open_.find(address);
+  const bool addressFull = mine != open_.end() && mine->second >= limits_.perAddress;
+  if (!addressFull && openTotal_ < limits_.maxConnections) {
+    ++open_[address];
+    ++openTotal_;
+    return true;
+  }
+  // One that is closing anyway goes first; then the oldest of the address holding the most (of
+  // the new one's own address when that is at its limit).
+  std::size_t victim = waiting_.size();
+  auto rank = [&](const Waiting& w) {
+    return std::make_tuple(w.lingering, open_[w.connection->address], w.since);
+  };
+  for (std::size_t i = 0; i < waiting_.size(); ++i) {
+    const Waiting& w = waiting_[i];
+    if (addressFull && w.connection->address != address) continue;
+    if (victim == waiting_.size()) {
+      victim = i;
+      continue;
+    }
+    const auto [lingering, count, since] = rank(w);
+    const auto [bestLingering, bestCount, bestSince] = rank(waiting_[victim]);
+    if (std::tie(lingering, count) > std::tie(bestLingering, bestCount) ||
+        (lingering == bestLingering && count == bestCount && since < bestSince)) {
+      victim = i;
+    }
+  }
+  if (victim == waiting_.size()) return false;
+  std::unique_ptr<Connection> shed = std::move(waiting_[victim].connection);
+  waiting_.erase(waiting_.begin() + static_cast<long>(victim));
+  if (--open_[shed->address] == 0) open_.erase(shed->address);
+  ++open_[address];
+  lock.unlock();
+  shutdown(shed->fd, SHUT_RDWR);
+  close(shed->fd);
+  return true;
+}
+
 void ConnectionGate::Accept() {
-  for (int i = 0; i < 64; ++i) {
+  for (int i = 0; i < 256; ++i) {
     sockaddr_storage addr{};
     socklen_t len = sizeof addr;
     const int fd = accept4(listenFd_, reinterpret_cast<sockaddr*>(&addr), &len, SOCK_CLOEXEC);
@@ -89,16 +157,9 @@ void ConnectionGate::Accept() {
     auto connection = std::make_unique<Connection>();
     connection->fd = fd;
     connection->address = AddressOf(addr);
-    {
-      std::lock_guard lock(mutex_);
-      if (openTotal_ >= limits_.maxConnections ||
-          open_[connection->address] >= limits_.perAddress) {
-        if (open_[connection->address] == 0) open_.erase(connection->address);
-        close(fd);
-        continue;
-      }
-      ++open_[connection->address];
-      ++openTotal_;
+    if (!Admit(connection->address)) {
+      close(fd);
+      continue;
     }
     int yes = 1;
     setsockopt(fd, IPPROTO_TCP, TCP_NODELAY, &yes, sizeof yes);
@@ -119,6 +180,7 @@ bool ConnectionGate::ReadAhead(Waiting& w) {
       w.deadline = Clock::now() + limits_.headerTime;
     }
     if (Ready(w)) return true;
+    if (!RequestLineRefusal(c.pending).empty()) return true;
     if (c.pending.size() > limits_.maxHeaderBytes &&
         !InspectRequestHead(c.pending, limits_.preread).complete) {
       return false;
@@ -204,7 +266,7 @@ void ConnectionGate::Run() {
         const bool started = !c->pending.empty();
         Waiting w{std::move(c), Clock::now() + (started ? limits_.headerTime : limits_.idleTime),
                   started};
-        if (Ready(w)) {
+        if (Ready(w) && RequestLineRefusal(w.connection->pending).empty()) {
           readyQueue_.push_back(std::move(w.connection));
           ready_.notify_one();
           continue;
@@ -220,10 +282,21 @@ void ConnectionGate::Run() {
     std::vector<pollfd> fds;
     fds.push_back({listenFd_, POLLIN, 0});
     fds.push_back({wakePipe_[0], POLLIN, 0});
+    bool pressed = false;
+    {
+      std::lock_guard lock(mutex_);
+      pressed = openTotal_ * 2 >= limits_.maxConnections;
+    }
+    // Under pressure an idle connection, or a head that is slow to come, is held shorter.
+    auto deadlineOf = [&](const Waiting& w) {
+      if (!pressed || w.lingering) return w.deadline;
+      return std::min(w.deadline, w.since + (w.connection->pending.empty() ? limits_.pressedIdleTime
+                                                                           : limits_.pressedHeaderTime));
+    };
     auto next = Clock::now() + std::chrono::seconds(1);
     for (const auto& w : waiting_) {
       fds.push_back({w.connection->fd, POLLIN, 0});
-      next = std::min(next, w.deadline);
+      next = std::min(next, deadlineOf(w));
     }
     const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(next - Clock::now());
     const int n = poll(fds.data(), fds.size(), static_cast<int>(std::max<long>(wait.count() + 1, 0)));
@@ -242,9 +315,19 @@ void ConnectionGate::Run() {
       if (fds[i + 2].revents & (POLLIN | POLLHUP | POLLERR)) {
         alive = w.lingering ? Drain(w) : ReadAhead(w);
       }
-      if (alive && !w.lingering && RequestReady(w.connection->pending, limits_.preread)) {
+      if (const auto refusal = alive && !w.lingering ? RequestLineRefusal(w.connection->pending)
+                                                     : std::string_view();
+          !refusal.empty()) {
+        // Answered here and drained until the client stops, so the reply reaches it.
+        [[maybe_unused]] const auto n = send(w.connection->fd, refusal.data(), refusal.size(),
+                                             MSG_DONTWAIT | MSG_NOSIGNAL);
+        shutdown(w.connection->fd, SHUT_WR);
+        w.lingering = true;
+        w.deadline = now + limits_.lingerTime;
+        still.push_back(std::move(w));
+      } else if (alive && !w.lingering && RequestReady(w.connection->pending, limits_.preread)) {
         Dispatch(std::move(w.connection));
-      } else if (!alive || now >= w.deadline) {
+      } else if (!alive || now >= deadlineOf(w)) {
         Close(std::move(w.connection));
       } else {
         still.push_back(std::move(w));

@@ -24,8 +24,13 @@ struct Connection {
 // request and the start of its body (all of a small body, preread bytes of a large one) have
 // arrived; only then does a worker serve it. A client that trickles its request (a byte now
 // and then) therefore ties up no worker, and loses its connection when that much has not
-// come within headerTime; an idle kept-alive connection is closed after idleTime. Connections are bounded in total and per address, and an address has at
-// most busyPerAddress workers at once, so one client cannot take every worker.
+// come within headerTime; an idle kept-alive connection is closed after idleTime. Connections
+// are bounded in total and per address, and an address has at most busyPerAddress workers at
+// once, so one client cannot take every worker. When the table or an address is full, a new
+// connection is not turned away: the oldest held connection that has not sent a whole request
+// goes instead, taken from the address holding the most. Under pressure (the table half full)
+// idle connections are held only pressedIdleTime and heads must come within pressedHeaderTime,
+// so that ordinary requests from other addresses are still served.
 class ConnectionGate {
  public:
   using Clock = std::chrono::steady_clock;
@@ -35,6 +40,8 @@ class ConnectionGate {
     std::size_t maxHeaderBytes = 16 * 1024;
     std::size_t preread = 64 * 1024;
     std::size_t maxConnections = 512;
+    std::chrono::milliseconds pressedIdleTime{1000};
+    std::chrono::milliseconds pressedHeaderTime{3000};
     std::size_t perAddress = 64;
     std::size_t busyPerAddress = 8;
     int workers = 32;
@@ -60,8 +67,11 @@ class ConnectionGate {
     bool lingering = false;  // served and shut for writing: only drained until closed
     bool continued = false;  // "100 Continue" sent to a client that waits for it
     std::size_t drained = 0;
+    Clock::time_point since = Clock::now();  // accepted, or handed back after a request
   };
   void Accept();
+  // Whether a new connection from address may be held, shedding another to make room.
+  bool Admit(const std::string& address);
   // Reads what arrived; false when the connection is to be closed.
   bool ReadAhead(Waiting& w);
   // Whether the request is ready for a worker; asks a client that waits for it to send its body.

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "site-script/request_form.h"
 #include "site-script/streamed_post.h"
 
 #include "site-script/content_types.h"
@@ -18,7 +19,7 @@ namespace {
 
 constexpr const char* kScriptType = "text/html; charset=utf-8";
 constexpr std::uintmax_t kMaxServedFile = 256u * 1024 * 1024;
-constexpr int kBacklog = 128;
+constexpr int kBacklog = 1024;
 // Workers of the https server (plain http has the gate's own).
 constexpr int kThreads = 32;
 constexpr std::size_t kKeepAliveMax = 100;
@@ -49,7 +50,11 @@ bool HasBody(const httplib::Request& req) {
          ContentLength(req) > 0;
 }
 
-bool IsScriptPath(const std::string& path) { return path == "/pagequill/" || path == "/pagequill"; }
+// The script answers where PHP hosting has it too: the folder and its index.php.
+bool IsScriptPath(const std::string& path) {
+  return path == "/pagequill/" || path == "/pagequill" || path == "/pagequill/index.php";
+}
+constexpr const char* kScriptRoute = R"(/pagequill(/|/index\.php)?)";
 
 const char* StatusText(int status) {
   switch (status) {
@@ -91,6 +96,14 @@ HttpSite::HttpSite(const SiteOptions& options)
   // a body nobody reads are refused before it is read.
   server_.set_pre_routing_handler([](const httplib::Request& req, httplib::Response& res) {
     if (tCurrent && tCurrent->stream) tCurrent->stream->StartBody();
+    if (IsScriptPath(req.path) && req.method != "GET" && req.method != "POST") {
+      // HEAD too: it would issue a pass key whose number nobody sees.
+      res.status = 405;
+      res.set_header("Allow", "GET, POST");
+      res.set_content(SiteScript::Reply(refusal::kMethod), kScriptType);
+      CloseAfterReply(res);
+      return httplib::Server::HandlerResponse::Handled;
+    }
     if (req.method == "GET" || req.method == "HEAD" || req.method == "POST") {
       if (req.method != "POST" && HasBody(req)) CloseAfterReply(res);
       return httplib::Server::HandlerResponse::Unhandled;
@@ -100,14 +113,26 @@ HttpSite::HttpSite(const SiteOptions& options)
     return httplib::Server::HandlerResponse::Handled;
   });
 
-  server_.Get(R"(/pagequill/?)", [this](const httplib::Request& req, httplib::Response& res) {
+  server_.Get(kScriptRoute, [this](const httplib::Request& req, httplib::Response& res) {
+    // The query as sent, decoded strictly: cpp-httplib's own parsing lets bad escapes through
+    // and keeps every copy of a field.
+    const auto query = req.target.find('?');
     std::vector<FormField> params;
-    for (const auto& [name, value] : req.params) params.push_back({name, value});
-    res.set_content(script_.Answer(req.get_param_value("type"), req.get_header_value("Host"),
+    if (const char* problem = ParseQuery(query == std::string::npos
+                                             ? std::string_view()
+                                             : std::string_view(req.target).substr(query + 1),
+                                         params);
+        *problem) {
+      res.status = 400;
+      res.set_content(SiteScript::Reply(problem), kScriptType);
+      return;
+    }
+    const std::string* type = FindField(params, "type");
+    res.set_content(script_.Answer(type ? *type : "", req.get_header_value("Host"),
                                    req.remote_addr, params),
                     kScriptType);
   });
-  server_.Post(R"(/pagequill/?)", [this](const httplib::Request& req, httplib::Response& res,
+  server_.Post(kScriptRoute, [this](const httplib::Request& req, httplib::Response& res,
                                          const httplib::ContentReader& reader) {
     ServePost(req, res, reader);
   });
@@ -132,7 +157,9 @@ HttpSite::HttpSite(const SiteOptions& options)
   server_.set_error_handler([](const httplib::Request& req, httplib::Response& res) {
     if (!res.body.empty()) return;
     if (IsScriptPath(req.path)) {
-      res.set_content(SiteScript::Reply(res.status == 413 ? "Page too large" : "Bad request"),
+      res.set_content(SiteScript::Reply(res.status == 413   ? refusal::kTooLarge
+                                        : res.status == 414 ? refusal::kAddressTooLong
+                                                            : "Bad request"),
                       kScriptType);
       return;
     }
@@ -204,18 +231,18 @@ void HttpSite::ServePost(const httplib::Request& req, httplib::Response& res,
     CloseAfterReply(res);
   };
   const std::uint64_t length = ContentLength(req);
-  if (length > options_.maxBodyBytes) return refuse(413, SiteScript::Reply("Page too large"));
-  const bool multipart = req.is_multipart_form_data();
-  const std::string type = req.get_header_value("Content-Type");
-  if (!multipart && !type.empty() && type.rfind("application/x-www-form-urlencoded", 0) != 0) {
-    return refuse(400, SiteScript::Reply("Bad request"));
+  if (length > options_.maxBodyBytes) return refuse(413, SiteScript::Reply(refusal::kTooLarge));
+  // Only forms: a multipart body is refused too, since PHP would parse it before the script
+  // could see its fields as sent.
+  if (!IsFormMediaType(req.get_header_value("Content-Type"))) {
+    return refuse(415, SiteScript::Reply(refusal::kMediaType));
   }
 
   BodyBudget::Hold hold(budget_);
   StreamedPost post({}, [&](const std::string& passkey, const std::string& hash) {
-    std::string refusal = script_.Authenticate(passkey, hash, req.remote_addr);
+    std::string refusal = script_.Peek(passkey, hash, req.remote_addr);
     if (!refusal.empty()) return refusal;
-    // Only now is the page read: the memory of all pages in flight is bounded.
+    // Only now is the page kept: the memory of all pages in flight is bounded.
     if (!hold.Take(length > 0 ? length : options_.maxBodyBytes, kBudgetWait)) {
       return SiteScript::Reply("The server is busy - please try again in a moment");
     }
@@ -223,44 +250,22 @@ void HttpSite::ServePost(const httplib::Request& req, httplib::Response& res,
   });
   std::size_t received = 0;
   bool tooLarge = false;
-  auto count = [&](std::size_t n) {
-    received += n;
-    tooLarge = tooLarge || received > options_.maxBodyBytes;
-    return !tooLarge;
-  };
-  bool malformed = false;
-  bool read = false;
-  if (multipart) {
-    read = reader(
-        [&](const httplib::MultipartFormData& part) { return post.BeginField(part.name); },
-        [&](const char* data, std::size_t n) {
-          return count(n) && post.Append(std::string_view(data, n));
-        });
-  } else {
-    UrlEncodedStream form(post);
-    read = reader([&](const char* data, std::size_t n) {
-             return count(n) && form.Feed(std::string_view(data, n));
-           }) &&
-           form.End();
-    malformed = form.malformed();
-  }
+  UrlEncodedStream form(post);
+  const bool read = reader([&](const char* data, std::size_t n) {
+                      received += n;
+                      tooLarge = tooLarge || received > options_.maxBodyBytes;
+                      return !tooLarge && form.Feed(std::string_view(data, n));
+                    }) &&
+                    form.End();
+  if (tooLarge) return refuse(413, SiteScript::Reply(refusal::kTooLarge));
+  if (form.malformed()) return refuse(400, form.problem());
+  if (!post.refusal().empty()) return refuse(post.malformed() ? 400 : 200, post.refusal());
+  // The client stopped sending, or sent too slowly.
+  if (!read) return refuse(400, SiteScript::Reply("Bad request"));
+  post.Finish();
   res.status = 200;
-  if (tooLarge) return refuse(413, SiteScript::Reply("Page too large"));
-  if (!post.refusal().empty()) {
-    if (read) {
-      res.set_content(post.refusal(), kScriptType);
-    } else {
-      refuse(200, post.refusal());
-    }
-    return;
-  }
-  // Malformed, or the client stopped sending or sent too slowly.
-  if (malformed || !read) return refuse(400, SiteScript::Reply("Bad request"));
-  if (!post.Finish()) {
-    res.set_content(post.refusal(), kScriptType);
-    return;
-  }
-  res.set_content(script_.Act(post.fields(), req.remote_addr), kScriptType);
+  res.set_content(script_.AnswerPost(post.fields(), req.remote_addr, post.peekRefusal()),
+                  kScriptType);
 }
 
 bool HttpSite::ServeConnection(Connection& connection) {

@@ -110,6 +110,17 @@ bool PassKeyStore::Redeem(long key) {
   return false;
 }
 
+bool PassKeyStore::Redeemable(long key) {
+  std::lock_guard lock(mutex_);
+  const auto now = now_();
+  for (const auto& k : live_) {
+    const long offset = key - k.base - 1;
+    if (k.expires <= now || offset < 0 || offset >= config_.keysPerIssue) continue;
+    return !k.used[static_cast<std::size_t>(offset)];
+  }
+  return false;
+}
+
 std::function<std::uint32_t(std::uint32_t)> SystemRandom() {
   auto device = std::make_shared<std::random_device>();
   auto mutex = std::make_shared<std::mutex>();

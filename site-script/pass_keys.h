@@ -37,6 +37,8 @@ class PassKeyStore {
   std::optional<std::int16_t> Issue(const std::string& address = "");
   // True when key belongs to a live issue and has not been redeemed; marks it used.
   bool Redeem(long key);
+  // Whether Redeem would accept the key now; changes nothing.
+  bool Redeemable(long key);
 
  private:
   struct IssuedKey {

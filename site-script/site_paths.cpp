@@ -56,6 +56,13 @@ bool IsPageName(const std::string& name) {
   return endsWith(".htm") || endsWith(".html");
 }
 
+std::string Lower(std::string s) {
+  for (char& c : s) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+  }
+  return s;
+}
+
 // The canonical form of p if it exists and stays inside the root.
 std::optional<fs::path> InsideRoot(const fs::path& root, const fs::path& p) {
   std::error_code ec;
@@ -71,19 +78,26 @@ std::optional<fs::path> ResolvePublishTarget(const fs::path& root, std::string_v
   if (!name || name->empty() || name->front() == '/') return std::nullopt;
   auto segments = SafeSegments(*name, false);
   if (!segments || segments->empty() || !IsPageName(segments->back())) return std::nullopt;
+  // The script's own folder is never written, in whatever case it is named or linked to.
+  const fs::path ownFolder = root / "pagequill";
+  if (segments->size() > 1 && Lower((*segments)[0]) == "pagequill") return std::nullopt;
 
   fs::path parent = root;
   for (std::size_t i = 0; i + 1 < segments->size(); ++i) parent /= (*segments)[i];
   auto realParent = InsideRoot(root, parent);
   std::error_code ec;
-  if (!realParent || !fs::is_directory(*realParent, ec)) return std::nullopt;
+  if (!realParent || !fs::is_directory(*realParent, ec) || IsInside(*realParent, ownFolder)) {
+    return std::nullopt;
+  }
 
   fs::path target = *realParent / segments->back();
   const auto status = fs::symlink_status(target, ec);
   if (fs::is_symlink(status)) {
     // A link is followed only to a page inside the site; a dangling one is refused.
     auto real = InsideRoot(root, target);
-    if (!real || !IsPageName(real->filename().string())) return std::nullopt;
+    if (!real || !IsPageName(real->filename().string()) || IsInside(*real, ownFolder)) {
+      return std::nullopt;
+    }
     target = *real;
   } else if (ec || !fs::exists(status)) {
     return target;  // a new page

@@ -16,13 +16,6 @@ namespace pq::site {
 
 namespace {
 
-const std::string* FindField(const std::vector<FormField>& fields, const char* name) {
-  for (const auto& f : fields) {
-    if (f.name == name) return &f.value;
-  }
-  return nullptr;
-}
-
 // The pass key as the program sends it: plain decimal, "-" before a negative value.
 std::optional<long> ParsePassKey(const std::string& text) {
   long value = 0;
@@ -123,14 +116,46 @@ std::string SiteScript::Answer(const std::string& type, const std::string& host,
   if (type == "verify") {
     return Verify(FindField(params, "passkey"), FindField(params, "hash"), requester);
   }
-  return Reply("Unknown request");
+  if (type == "version") return "@@ok@@pagequill-site " PQ_VERSION "@@";
+  return Reply(refusal::kUnknown);
 }
 
 std::string SiteScript::Verify(const std::string* passkey, const std::string* hash,
                                const std::string& requester) {
-  if (!passkey || !hash) return Reply("Incomplete request");
+  if (!passkey || !hash) return Reply(refusal::kIncomplete);
   const std::string refusal = Authenticate(*passkey, *hash, requester);
   return refusal.empty() ? Reply("ok") : refusal;
+}
+
+std::string SiteScript::Peek(const std::string& passkey, const std::string& hash,
+                             const std::string& requester) {
+  std::lock_guard lock(authMutex_);
+  switch (throttle_.Check(requester)) {
+    case PasswordThrottle::Verdict::Allowed:
+      break;
+    case PasswordThrottle::Verdict::TooSoon:
+      return Reply("Too many wrong passwords - please wait a moment and try again");
+    case PasswordThrottle::Verdict::LockedOut:
+      return Reply("Too many wrong passwords - publishing is blocked for a while");
+    case PasswordThrottle::Verdict::SiteTooSoon:
+      return Reply("Too many wrong passwords on this site - please wait a moment and try again");
+  }
+  const auto key = ParsePassKey(passkey);
+  if (!key || !keys_.Redeemable(*key)) return Reply("Pass key not valid");
+  if (!ConstantTimeEquals(Lower(hash), MD5Hex(options_.password + passkey))) {
+    return Reply("Wrong password");
+  }
+  return "";
+}
+
+std::string SiteScript::AnswerPost(const std::vector<FormField>& fields,
+                                   const std::string& requester, const std::string& peekRefusal) {
+  if (std::string problem = CheckPostForm(fields); !problem.empty()) return problem;
+  const std::string refusal =
+      Authenticate(*FindField(fields, "passkey"), *FindField(fields, "hash"), requester);
+  if (!refusal.empty()) return refusal;
+  if (!peekRefusal.empty()) return peekRefusal;
+  return Act(fields, requester);
 }
 
 std::string SiteScript::Authenticate(const std::string& passkey, const std::string& hash,
@@ -161,15 +186,19 @@ std::string SiteScript::Authenticate(const std::string& passkey, const std::stri
 }
 
 std::string SiteScript::Act(const std::vector<FormField>& fields, const std::string& requester) {
-  const std::string* action = FindField(fields, "action");
-  if (const std::string* type = FindField(fields, "type"); type && *type == "verify") {
-    return Reply("ok");
+  switch (KindOfPost(fields)) {
+    case PostKind::Verify:
+      return Reply("ok");
+    case PostKind::Publish:
+      return StorePage(fields, requester);
+    case PostKind::Revisions:
+    case PostKind::Restore:
+    case PostKind::Fetch:
+      return Revisions(fields, requester);
+    case PostKind::Unknown:
+      break;
   }
-  if (!action) return StorePage(fields, requester);
-  if (*action == "revisions" || *action == "restore" || *action == "fetch") {
-    return Revisions(fields, requester);
-  }
-  return Reply("Unknown request");
+  return Reply(refusal::kUnknown);
 }
 
 std::string SiteScript::StorePage(const std::vector<FormField>& fields,
@@ -177,7 +206,13 @@ std::string SiteScript::StorePage(const std::vector<FormField>& fields,
   const std::string* file = FindField(fields, "file");
   const std::string* html = FindField(fields, "html");
   const std::string* base = FindField(fields, "base");
-  if (!file || !html) return Reply("Incomplete request");
+  const std::string* htmlMd5 = FindField(fields, "htmlmd5");
+  if (!file || !html) return Reply(refusal::kIncomplete);
+  // A page cut short (or otherwise changed) on its way is never stored.
+  if (htmlMd5 && !ConstantTimeEquals(Lower(*htmlMd5), MD5HexOfBytes(*html))) {
+    Log(requester, "refused: the page's MD5 is not its htmlmd5");
+    return Reply(refusal::kDamaged);
+  }
   const auto target = ResolvePublishTarget(root_, *file);
   if (!target) {
     Log(requester, "refused: file not allowed");
@@ -207,7 +242,7 @@ std::string SiteScript::Revisions(const std::vector<FormField>& fields,
                                   const std::string& requester) {
   const std::string* action = FindField(fields, "action");
   const std::string* file = FindField(fields, "file");
-  if (!file) return Reply("Incomplete request");
+  if (!file) return Reply(refusal::kIncomplete);
   const auto target = ResolvePublishTarget(root_, *file);
   if (!target) {
     Log(requester, "refused: file not allowed");

@@ -8,6 +8,7 @@
 #include "site-script/pass_keys.h"
 #include "site-script/password_mail.h"
 #include "site-script/password_throttle.h"
+#include "site-script/request_form.h"
 #include "site-script/site_options.h"
 #include "site-script/url_decoding.h"
 
@@ -31,20 +32,28 @@ class SiteScript {
   // type=verify: a pass key and hash checked like a publication's, nothing written.
   std::string Verify(const std::string* passkey, const std::string* hash,
                      const std::string& requester);
-  // A post (a publication, type=verify, or action=revisions / restore / fetch) is answered in two
-  // steps, as its fields arrive: Authenticate, then Act on all of them.
-  // Throttling, the pass key (used up) and the hash: "" when the post may go on, else the
-  // reply. A server reading a post as it arrives calls this as soon as both fields are in.
+  // Whether a pass key and hash would be let in now: "" when they would, else the reply they
+  // would get. Changes nothing (no key is used, no wrong password counted). A server reading a
+  // post as it arrives asks this as soon as both fields are in, and keeps the page only then.
+  std::string Peek(const std::string& passkey, const std::string& hash,
+                   const std::string& requester);
+  // Throttling, the pass key (used up) and the hash: "" when the post may go on, else the reply.
   std::string Authenticate(const std::string& passkey, const std::string& hash,
                            const std::string& requester);
-  // What an authenticated post asks for.
-  std::string Act(const std::vector<FormField>& fields, const std::string& requester);
+  // A whole post (a publication, type=verify, or action=revisions / restore / fetch): its form
+  // (CheckPostForm), then Authenticate, then what it asks for. peekRefusal: what Peek said
+  // while the post was read ("" when it was let in or not looked at); a post not let in then
+  // was not kept whole, so it is refused even if the key and hash would pass by now.
+  std::string AnswerPost(const std::vector<FormField>& fields, const std::string& requester,
+                         const std::string& peekRefusal = "");
 
   static std::string Reply(const std::string& text) { return "@@" + text + "@@"; }
   static constexpr const char* kConflict =
       "@@Conflict@@The page was changed on the website since it was opened@@";
 
  private:
+  // What an authenticated post asks for.
+  std::string Act(const std::vector<FormField>& fields, const std::string& requester);
   std::string StorePage(const std::vector<FormField>& fields, const std::string& requester);
   std::string Revisions(const std::vector<FormField>& fields, const std::string& requester);
 

@@ -1,41 +1,37 @@
 #include "site-script/streamed_post.h"
 
+#include <algorithm>
+
 namespace pq::site {
 
-StreamedPost::StreamedPost(Limits limits, Authenticate authenticate)
-    : limits_(limits), authenticate_(std::move(authenticate)) {}
+StreamedPost::StreamedPost(Limits limits, Peek peek) : limits_(limits), peek_(std::move(peek)) {}
 
-bool StreamedPost::Refuse(std::string reply) {
+bool StreamedPost::Refuse(std::string reply, bool malformed) {
   refusal_ = std::move(reply);
+  malformed_ = malformed;
   fields_.clear();
   fields_.shrink_to_fit();
   return false;
 }
 
-void StreamedPost::CheckAuthentication() {
-  if (authenticated_ || !refusal_.empty()) return;
-  const std::string* passkey = nullptr;
-  const std::string* hash = nullptr;
-  for (const auto& f : fields_) {
-    if (!passkey && f.name == "passkey") passkey = &f.value;
-    if (!hash && f.name == "hash") hash = &f.value;
-  }
+void StreamedPost::Look() {
+  if (peeked_ || !refusal_.empty()) return;
+  const std::string* passkey = FindField(fields_, "passkey");
+  const std::string* hash = FindField(fields_, "hash");
   if (!passkey || !hash) return;
-  std::string reply = authenticate_(*passkey, *hash);
-  if (reply.empty()) {
-    authenticated_ = true;
-  } else {
-    Refuse(std::move(reply));
-  }
+  peeked_ = true;
+  peekRefusal_ = peek_(*passkey, *hash);
 }
 
 bool StreamedPost::BeginField(std::string name) {
   // Every field before this one is complete.
-  CheckAuthentication();
+  Look();
   if (!refusal_.empty()) return false;
-  if (fields_.size() >= limits_.maxFields) return Refuse("@@Bad request@@");
-  if (!authenticated_ && (kept_ += name.size()) > limits_.preAuthBytes) {
-    return Refuse("@@Incomplete request - the pass key and hash must come first@@");
+  if (const char* problem = names_.Add(name); *problem) {
+    return Refuse("@@" + std::string(problem) + "@@", true);
+  }
+  if (!peeked_ && (kept_ += name.size()) > limits_.preAuthBytes) {
+    return Refuse(std::string("@@") + refusal::kKeyFirst + "@@", false);
   }
   fields_.push_back({std::move(name), ""});
   return true;
@@ -43,22 +39,33 @@ bool StreamedPost::BeginField(std::string name) {
 
 bool StreamedPost::Append(std::string_view bytes) {
   if (!refusal_.empty()) return false;
-  if (fields_.empty()) return Refuse("@@Bad request@@");
-  if (!authenticated_ && (kept_ += bytes.size()) > limits_.preAuthBytes) {
-    return Refuse("@@Incomplete request - the pass key and hash must come first@@");
+  if (fields_.empty()) return Refuse(std::string("@@") + refusal::kBadEscape + "@@", true);
+  std::string& value = fields_.back().value;
+  if (!peeked_) {
+    if ((kept_ += bytes.size()) > limits_.preAuthBytes) {
+      return Refuse(std::string("@@") + refusal::kKeyFirst + "@@", false);
+    }
+  } else if (!peekRefusal_.empty()) {
+    // Not let in: only enough of each field to tell which request it was.
+    bytes = bytes.substr(0, limits_.keptWhenRefused - std::min(value.size(), limits_.keptWhenRefused));
   }
-  fields_.back().value.append(bytes);
+  value.append(bytes);
   return true;
 }
 
-bool StreamedPost::Finish() {
-  CheckAuthentication();
-  if (!refusal_.empty()) return false;
-  if (!authenticated_) {
-    refusal_ = "@@Incomplete request@@";
-    return false;
-  }
-  return true;
+void StreamedPost::Finish() { Look(); }
+
+bool UrlEncodedStream::Malformed(const char* why) {
+  problem_ = std::string("@@") + why + "@@";
+  return false;
+}
+
+bool UrlEncodedStream::EndName() {
+  if (name_.size() > kMaxFieldName) return Malformed(refusal::kLongName);
+  auto name = PercentDecode(name_, true);
+  if (!name) return Malformed(refusal::kBadEscape);
+  name_.clear();
+  return post_.BeginField(std::move(*name));
 }
 
 namespace {
@@ -79,22 +86,10 @@ bool UrlEncodedStream::Feed(std::string_view bytes) {
     return ok;
   };
   auto endPair = [&]() -> bool {
-    if (!carry_.empty()) {
-      malformed_ = true;
-      return false;
-    }
+    if (!carry_.empty()) return Malformed(refusal::kBadEscape);
     if (!inValue_) {
       // A name without "=": a field with an empty value, unless nothing at all ("&&").
-      if (!name_.empty()) {
-        auto name = PercentDecode(name_, true);
-        if (!name) {
-          malformed_ = true;
-          return false;
-        }
-        name_.clear();
-        if (!post_.BeginField(std::move(*name))) return false;
-      }
-      return true;
+      return name_.empty() || EndName();
     }
     inValue_ = false;
     return flushValue();
@@ -105,20 +100,11 @@ bool UrlEncodedStream::Feed(std::string_view bytes) {
       if (c == '&') {
         if (!endPair()) return false;
       } else if (c == '=') {
-        auto name = PercentDecode(name_, true);
-        if (!name) {
-          malformed_ = true;
-          return false;
-        }
-        name_.clear();
         inValue_ = true;
-        if (!post_.BeginField(std::move(*name))) return false;
+        if (!EndName()) return false;
       } else {
         name_ += c;
-        if (name_.size() > 1024) {
-          malformed_ = true;
-          return false;
-        }
+        if (name_.size() > kMaxFieldName) return Malformed(refusal::kLongName);
       }
       continue;
     }
@@ -127,10 +113,7 @@ bool UrlEncodedStream::Feed(std::string_view bytes) {
       if (carry_.size() < 3) continue;
       const int high = Hex(carry_[1]);
       const int low = Hex(carry_[2]);
-      if (high < 0 || low < 0) {
-        malformed_ = true;
-        return false;
-      }
+      if (high < 0 || low < 0) return Malformed(refusal::kBadEscape);
       value += static_cast<char>(high * 16 + low);
       carry_.clear();
     } else if (c == '&') {
@@ -144,19 +127,8 @@ bool UrlEncodedStream::Feed(std::string_view bytes) {
 }
 
 bool UrlEncodedStream::End() {
-  if (!carry_.empty()) {
-    malformed_ = true;
-    return false;
-  }
-  if (!inValue_ && !name_.empty()) {
-    auto name = PercentDecode(name_, true);
-    if (!name) {
-      malformed_ = true;
-      return false;
-    }
-    name_.clear();
-    if (!post_.BeginField(std::move(*name))) return false;
-  }
+  if (!carry_.empty()) return Malformed(refusal::kBadEscape);
+  if (!inValue_ && !name_.empty()) return EndName();
   return true;
 }
 

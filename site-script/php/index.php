@@ -297,10 +297,19 @@ final class PqState {
 
 const PQ_KEYS_PER_ADDRESS = 4;
 const PQ_LIVE_ISSUES = 256;
+const PQ_KEYS_PER_MINUTE = 120;  // per address, as the reference server has it
 
 function pq_issue_key(array $c, string $address): string {
     $state = new PqState($c['state_dir']);
     $now = time();
+    $recent = $state->data['recent'] ?? [];
+    if (count($recent) > 10000) {
+        $recent = array_filter($recent, fn($times) => max($times) > $now - 60);
+    }
+    $mineRecent = array_values(array_filter($recent[$address] ?? [], fn($t) => $t > $now - 60));
+    if (count($mineRecent) >= PQ_KEYS_PER_MINUTE) {
+        return 'Too many pass keys were asked for - please try again in a few minutes';
+    }
     $keys = array_values(array_filter($state->data['keys'], fn($k) => $k['expires'] > $now));
     // An address holds a few issues; it can only push out its own, never the owner's.
     $mine = array_keys(array_filter($keys, fn($k) => $k['addr'] === $address));
@@ -324,6 +333,9 @@ function pq_issue_key(array $c, string $address): string {
     if ($overlap) return 'Too many pass keys were asked for - please try again in a few minutes';
     $keys[] = ['base' => $base, 'expires' => $now + $c['key_lifetime'], 'addr' => $address, 'used' => []];
     $state->data['keys'] = $keys;
+    $mineRecent[] = $now;
+    $recent[$address] = $mineRecent;
+    $state->data['recent'] = $recent;
     $state->save();
     return (string)$base;
 }
@@ -537,9 +549,16 @@ function pq_keep_backup(array $c, string $root, string $target): string {
     return "too many backups of this page within one second in $folder";
 }
 
+// Whether a name's suffix is a revision id: "YYYYMMDD-HHMMSS" or "YYYYMMDD-HHMMSS-n".
+function pq_is_revision_id(string $id): bool {
+    return (bool)preg_match('/^\d{8}-\d{6}(-[1-9]\d{0,3})?\z/', $id);
+}
+
+// The revisions of exactly this page: a.htm's never include a.htm.20240101-000000.htm's.
 function pq_revision_files(string $base): array {
     $files = glob(str_replace(['[', '*', '?'], ['\[', '\*', '\?'], $base) . '.????????-??????*') ?: [];
-    $files = array_filter($files, fn($f) => preg_match('/\.\d{8}-\d{6}(-\d+)?\z/', $f));
+    $files = array_filter($files, fn($f) => pq_is_revision_id(substr($f, strlen($base) + 1)) &&
+                                            is_file($f) && !is_link($f));
     // Newest first: by stamp, then by the counter of one second.
     usort($files, function ($a, $b) {
         preg_match('/\.(\d{8}-\d{6})(?:-(\d+))?\z/', $a, $ma);
@@ -553,19 +572,55 @@ function pq_prune_revisions(array $c, string $base): void {
     foreach (array_slice(pq_revision_files($base), $c['revisions']) as $old) @unlink($old);
 }
 
-// Writes the bytes beside the page and renames them over it, after keeping a backup.
+// Temporary files are named ".htpq-..." so that Apache's default configuration, which refuses
+// every ".ht*" name, never serves one; each is listed in the state folder while it exists.
+const PQ_TEMP_PREFIX = '.htpq-';
+
+function pq_temp_record(array $c): string {
+    return $c['state_dir'] . '/temporary-files';
+}
+
+// Removes temporary files left by a write that was killed half-way. Any request may call it:
+// when nobody holds the write lock, no write is under way and every listed file is stale.
+function pq_remove_stale_temp_files(array $c): void {
+    $record = pq_temp_record($c);
+    if (!file_exists($record)) return;
+    $fp = @fopen($c['state_dir'] . '/write.lock', 'c');
+    if ($fp === false) return;
+    if (flock($fp, LOCK_EX | LOCK_NB)) {
+        pq_remove_listed_temp_files($record);
+        flock($fp, LOCK_UN);
+    }
+    fclose($fp);
+}
+
+function pq_remove_listed_temp_files(string $record): void {
+    $list = @file($record, FILE_IGNORE_NEW_LINES) ?: [];
+    foreach ($list as $left) {
+        if (strncmp(basename($left), PQ_TEMP_PREFIX, strlen(PQ_TEMP_PREFIX)) === 0 &&
+            is_file($left) && !is_link($left)) {
+            @unlink($left);
+        }
+    }
+    @unlink($record);
+}
+
+// Writes the bytes beside the page and renames them over it, after keeping a backup. The
+// caller holds the write lock.
 function pq_write_page(array $c, string $root, string $target, string $bytes): string {
     $existed = file_exists($target);
     $mode = $existed ? (fileperms($target) & 0777) : 0644;
     $dir = dirname($target);
-    // Writes hold the write lock, so any temporary file of this page is left from a write
-    // that was killed half-way.
+    $record = pq_temp_record($c);
+    pq_remove_listed_temp_files($record);
+    // Left by earlier versions of this script, which named them ".page.htm.pq-XXXXXXXX".
     foreach (glob($dir . '/.' . str_replace(['[', '*', '?'], ['\[', '\*', '\?'], basename($target)) . '.pq-*') ?: [] as $left) {
         if (is_file($left) && !is_link($left)) @unlink($left);
     }
     $tmp = null;
     for ($i = 0; $i < 16 && $tmp === null; ++$i) {
-        $name = $dir . '/.' . basename($target) . '.pq-' . bin2hex(random_bytes(4));
+        $name = $dir . '/' . PQ_TEMP_PREFIX . bin2hex(random_bytes(6));
+        if (file_put_contents($record, $name . "\n", FILE_APPEND) === false) break;
         $fp = @fopen($name, 'xb');
         if ($fp !== false) $tmp = $name;
     }
@@ -573,21 +628,17 @@ function pq_write_page(array $c, string $root, string $target, string $bytes): s
     $ok = fwrite($fp, $bytes) === strlen($bytes) && fflush($fp);
     if ($ok && function_exists('fsync')) $ok = fsync($fp);
     $ok = fclose($fp) && $ok && chmod($tmp, $mode);
+    $error = '';
     if (!$ok) {
-        @unlink($tmp);
-        return 'Cannot write the page on the server';
+        $error = 'Cannot write the page on the server';
+    } elseif ($existed && ($backup = pq_keep_backup($c, $root, $target)) !== '') {
+        $error = 'Cannot keep a backup of the previous page: ' . $backup;
+    } elseif (!@rename($tmp, $target)) {
+        $error = 'Cannot write the page on the server: ' . pq_cannot_write('the folder', $dir, pq_last_reason());
     }
-    $backup = $existed ? pq_keep_backup($c, $root, $target) : '';
-    if ($backup !== '') {
-        @unlink($tmp);
-        return 'Cannot keep a backup of the previous page: ' . $backup;
-    }
-    if (!@rename($tmp, $target)) {
-        $reason = pq_last_reason();
-        @unlink($tmp);
-        return 'Cannot write the page on the server: ' . pq_cannot_write('the folder', $dir, $reason);
-    }
-    return '';
+    if ($error !== '') @unlink($tmp);
+    @unlink($record);
+    return $error;
 }
 
 // ---- the requests -------------------------------------------------------------------------
@@ -601,7 +652,8 @@ const PQ_NEEDED_FUNCTIONS = ['flock', 'random_int', 'random_bytes', 'realpath', 
 // The check: the flags, after proving that every later request can do its work. Each folder the
 // script writes gets a probe file made and removed, so nothing the site serves changes. Fields
 // after the three flags are name=value: old programs read only the flags.
-function pq_check(array $c, string $siteRoot): void {
+function pq_check(array $c): void {
+    $siteRoot = (string)realpath(dirname(__DIR__));  // found already by the dispatch
     $missing = array_values(array_filter(PQ_NEEDED_FUNCTIONS, fn($f) => !function_exists($f)));
     if ($missing) {
         pq_reply('The site script cannot work on this server: PHP has these functions turned off (disable_functions): ' .
@@ -676,34 +728,137 @@ function pq_email(array $c): void {
     pq_reply('Sent');
 }
 
-function pq_field(string $name): ?string {
-    $v = $_POST[$name] ?? null;
-    return is_string($v) ? $v : null;
+// ---- the request as sent ------------------------------------------------------------------
+// The fields are read from the raw query and body, never from $_GET or $_POST, where PHP
+// rewrites names ("pass.key" becomes "pass_key", "[" makes arrays, NUL cuts a name) and keeps
+// the last of two fields of one name. The rules, and the order they are checked in, are those
+// of the reference server (site-script/README.md).
+
+const PQ_MAX_FIELDS = 16;
+const PQ_MAX_FIELD_NAME = 1024;
+const PQ_KEY_FIRST_BYTES = 65536;
+const PQ_MAX_ADDRESS = 8192;
+const PQ_DAMAGED = 'The page did not arrive whole (its MD5 is not the htmlmd5 sent with it) - nothing was stored';
+
+// %XX decoding, "+" a space; null when a "%" is not followed by two hex digits.
+function pq_form_decode(string $text): ?string {
+    if (strpos($text, '%') !== false && preg_match('/%(?![0-9A-Fa-f]{2})/', $text)) return null;
+    return urldecode($text);
 }
 
-function pq_publish(array $c, string $root, string $address): void {
-    $passkey = pq_field('passkey');
-    $hash = pq_field('hash');
-    $action = pq_field('action');
-    if ($passkey === null || $hash === null) pq_reply('Incomplete request');
-    if ($action === 'revisions' || $action === 'restore' || $action === 'fetch') {
-        $file = pq_field('file');
-        if ($file === null) pq_reply('Incomplete request');
-        pq_authenticate($c, $passkey, $hash, $address);
-        pq_revisions($c, $root, $file, $action);
+// The fields of a query or a form body, in order, as [name, value] pairs; refuses (and exits)
+// when they break a rule. A post's pass key and hash must come within its first 64 KiB.
+function pq_parse_fields(string $text, bool $post): array {
+    $fields = [];
+    $names = [];
+    $kept = 0;
+    $keyAndHash = 0;
+    foreach (explode('&', $text) as $pair) {
+        if ($pair === '') continue;
+        $eq = strpos($pair, '=');
+        $rawName = $eq === false ? $pair : substr($pair, 0, $eq);
+        if (strlen($rawName) > PQ_MAX_FIELD_NAME) pq_reply('Bad request - a field name is too long', 400);
+        $name = pq_form_decode($rawName);
+        if ($name === null) pq_reply('Bad request - a malformed percent escape', 400);
+        if (count($names) >= PQ_MAX_FIELDS) pq_reply('Bad request - too many fields', 400);
+        if (isset($names[$name])) pq_reply('Bad request - a field is given twice', 400);
+        $names[$name] = true;
+        $counted = $post && $keyAndHash < 2;
+        if ($counted && ($kept += strlen($name)) > PQ_KEY_FIRST_BYTES) {
+            pq_reply('Incomplete request - the pass key and hash must come first');
+        }
+        $value = $eq === false ? '' : pq_form_decode(substr($pair, $eq + 1));
+        if ($value === null) pq_reply('Bad request - a malformed percent escape', 400);
+        if ($counted && ($kept += strlen($value)) > PQ_KEY_FIRST_BYTES) {
+            pq_reply('Incomplete request - the pass key and hash must come first');
+        }
+        if ($name === 'passkey' || $name === 'hash') ++$keyAndHash;
+        $fields[] = [$name, $value];
     }
-    $file = pq_field('file');
-    $html = pq_field('html');
-    if ($file === null || $html === null) pq_reply('Incomplete request');
-    if (strlen($html) > $c['max_body']) pq_reply('Page too large', 413);  // a body sent without a length
-    pq_authenticate($c, $passkey, $hash, $address);
-    $target = pq_resolve_target($root, $file);
+    return $fields;
+}
+
+function pq_find(array $fields, string $name): ?string {
+    foreach ($fields as [$n, $v]) {
+        if ($n === $name) return $v;
+    }
+    return null;
+}
+
+// What a post asks for: publish, verify, revisions, restore, fetch, or unknown.
+function pq_post_kind(array $fields): string {
+    $type = pq_find($fields, 'type');
+    $action = pq_find($fields, 'action');
+    if ($type !== null) return $type === 'verify' && $action === null ? 'verify' : 'unknown';
+    if ($action === null) return 'publish';
+    return in_array($action, ['revisions', 'restore', 'fetch'], true) ? $action : 'unknown';
+}
+
+// Refuses a post that asks for nothing known or lacks a field it needs: before the pass key is
+// looked at, so a missing field never spends a key nor counts as a wrong password.
+function pq_check_post_form(array $fields): string {
+    $needed = ['verify' => [], 'publish' => ['file', 'html'], 'revisions' => ['file'],
+               'restore' => ['file', 'revision'], 'fetch' => ['file', 'revision']];
+    $kind = pq_post_kind($fields);
+    if (!isset($needed[$kind])) pq_reply('Unknown request');
+    foreach (array_merge(['passkey', 'hash'], $needed[$kind]) as $name) {
+        if (pq_find($fields, $name) === null) pq_reply('Incomplete request');
+    }
+    return $kind;
+}
+
+// PHP's size settings ("8M") in bytes; 0 for no limit.
+function pq_ini_bytes(string $text): int {
+    $text = trim($text);
+    $n = (int)$text;
+    $unit = strtoupper(substr($text, -1));
+    return $n * ($unit === 'G' ? 1 << 30 : ($unit === 'M' ? 1 << 20 : ($unit === 'K' ? 1 << 10 : 1)));
+}
+
+// A post's body exactly as sent, or a refusal: nothing is stored from a body PHP may have cut.
+function pq_read_body(array $c): string {
+    $contentType = (string)($_SERVER['CONTENT_TYPE'] ?? '');
+    $length = $_SERVER['CONTENT_LENGTH'] ?? '';
+    $postMax = pq_ini_bytes((string)ini_get('post_max_size'));
+    $postMaxText = 'post_max_size is ' . ini_get('post_max_size');
+    if ($length !== '' && !preg_match('/^[0-9]+\z/', (string)$length)) pq_reply('Bad request', 400);
+    if ($length !== '' && (int)$length > $c['max_body']) pq_reply('Page too large', 413);
+    $media = strtolower(trim(explode(';', $contentType, 2)[0]));
+    if ($media !== 'application/x-www-form-urlencoded') {
+        pq_reply('Bad request - the body must be application/x-www-form-urlencoded', 415);
+    }
+    if ($length !== '' && $postMax > 0 && (int)$length > $postMax) {
+        pq_reply("Page too large for this server ($postMaxText)", 413);
+    }
+    $body = (string)file_get_contents('php://input');
+    if ($length === '') {
+        // Sent without a length (chunked): PHP stops reading at post_max_size without saying so.
+        if ($postMax > 0 && strlen($body) >= $postMax) {
+            pq_reply("Page too large for this server ($postMaxText): it may have been cut short", 413);
+        }
+        if (strlen($body) > $c['max_body']) pq_reply('Page too large', 413);
+    } elseif (strlen($body) !== (int)$length) {
+        pq_reply("The page did not arrive whole ($postMaxText) - nothing was stored", 400);
+    }
+    return $body;
+}
+
+// ---- the requests, once their fields are read ---------------------------------------------
+
+function pq_publish(array $c, string $root, string $address, array $fields): void {
+    $html = pq_find($fields, 'html');
+    $htmlMd5 = pq_find($fields, 'htmlmd5');
+    if ($htmlMd5 !== null && !hash_equals(md5($html), strtolower($htmlMd5))) {
+        pq_log('refused: the page\'s MD5 is not its htmlmd5');
+        pq_reply(PQ_DAMAGED);
+    }
+    $target = pq_resolve_target($root, pq_find($fields, 'file'));
     if ($target === null) {
         pq_log('refused: file not allowed');
         pq_reply('File not allowed');
     }
     $lock = pq_write_lock($c);
-    $base = pq_field('base');
+    $base = pq_find($fields, 'base');
     if ($base !== null && $base !== '') {
         $current = file_exists($target) ? md5_file($target) : md5('');
         if (!hash_equals((string)$current, strtolower($base))) {
@@ -721,8 +876,8 @@ function pq_publish(array $c, string $root, string $address): void {
     pq_reply('Updated');
 }
 
-function pq_revisions(array $c, string $root, string $file, string $action): void {
-    $target = pq_resolve_target($root, $file);
+function pq_revisions(array $c, string $root, array $fields, string $action): void {
+    $target = pq_resolve_target($root, pq_find($fields, 'file'));
     if ($target === null) pq_reply('File not allowed');
     $lock = pq_write_lock($c);
     $base = pq_backup_folder($c, $root, $target);
@@ -736,10 +891,10 @@ function pq_revisions(array $c, string $root, string $file, string $action): voi
         }
         exit;
     }
-    $id = pq_field('revision');
+    $id = pq_find($fields, 'revision');
     $chosen = null;
     foreach ($files as $f) {
-        if ($id !== null && substr($f, strlen($base) + 1) === $id) $chosen = $f;
+        if (substr($f, strlen($base) + 1) === $id) $chosen = $f;
     }
     if ($chosen === null) pq_reply('No such revision');
     $bytes = file_get_contents($chosen);
@@ -757,46 +912,54 @@ function pq_revisions(array $c, string $root, string $file, string $action): voi
     pq_reply('Updated');
 }
 
+function pq_answer_post(array $c, string $root, string $address): void {
+    $fields = pq_parse_fields(pq_read_body($c), true);
+    $kind = pq_check_post_form($fields);
+    pq_authenticate($c, pq_find($fields, 'passkey'), pq_find($fields, 'hash'), $address);
+    if ($kind === 'verify') pq_reply('ok');
+    if ($kind === 'publish') pq_publish($c, $root, $address, $fields);
+    pq_revisions($c, $root, $fields, $kind);
+}
+
+function pq_answer_get(array $c, string $address): void {
+    $fields = pq_parse_fields((string)($_SERVER['QUERY_STRING'] ?? ''), false);
+    switch (pq_find($fields, 'type')) {
+        case 'check':
+            pq_check($c);
+        case 'passkey':
+            pq_reply(pq_issue_key($c, $address));
+        case 'email':
+            pq_email($c);
+        case 'verify':
+            $passkey = pq_find($fields, 'passkey');
+            $hash = pq_find($fields, 'hash');
+            if ($passkey === null || $hash === null) pq_reply('Incomplete request');
+            pq_authenticate($c, $passkey, $hash, $address);
+            pq_reply('ok');
+        case 'version':
+            pq_reply('ok@@pagequill-php ' . PQ_VERSION);
+        default:
+            pq_reply('Unknown request');
+    }
+}
+
 // ---- dispatch -----------------------------------------------------------------------------
 
-$siteRoot = realpath(dirname(__DIR__));
-if ($siteRoot === false) pq_reply('The site script cannot find its site folder');
-$config = pq_load_config($siteRoot);
-$address = (string)($_SERVER['REMOTE_ADDR'] ?? '');
-$method = $_SERVER['REQUEST_METHOD'] ?? 'GET';
-
-if ($method === 'POST') {
-    $length = (int)($_SERVER['CONTENT_LENGTH'] ?? 0);
-    $limit = $config['max_body'];
-    if ($length > $limit) pq_reply('Page too large', 413);
-    if ($length > 0 && empty($_POST) && empty($_FILES)) {
-        // PHP drops a body above post_max_size before the script runs.
-        pq_reply('Page too large for this server (post_max_size is ' . ini_get('post_max_size') . ')', 413);
+function pq_main(): void {
+    $method = (string)($_SERVER['REQUEST_METHOD'] ?? 'GET');
+    if (strlen((string)($_SERVER['REQUEST_URI'] ?? '')) > PQ_MAX_ADDRESS) pq_reply('Address too long', 414);
+    if ($method !== 'GET' && $method !== 'POST') {
+        // HEAD too: it would issue a pass key whose number nobody sees.
+        header('Allow: GET, POST');
+        pq_reply('Method not allowed', 405);
     }
-    if (($_POST['type'] ?? '') === 'verify') {
-        pq_authenticate($config, (string)pq_field('passkey'), (string)pq_field('hash'), $address);
-        pq_reply('ok');
-    }
-    pq_publish($config, $siteRoot, $address);
+    $siteRoot = realpath(dirname(__DIR__));
+    if ($siteRoot === false) pq_reply('The site script cannot find its site folder');
+    $config = pq_load_config($siteRoot);
+    pq_remove_stale_temp_files($config);
+    $address = (string)($_SERVER['REMOTE_ADDR'] ?? '');
+    if ($method === 'POST') pq_answer_post($config, $siteRoot, $address);
+    pq_answer_get($config, $address);
 }
 
-$type = is_string($_GET['type'] ?? null) ? $_GET['type'] : '';
-switch ($type) {
-    case 'check':
-        pq_check($config, $siteRoot);
-    case 'passkey':
-        $key = pq_issue_key($config, $address);
-        pq_reply($key);
-    case 'email':
-        pq_email($config);
-    case 'verify':
-        $pk = $_GET['passkey'] ?? null;
-        $h = $_GET['hash'] ?? null;
-        if (!is_string($pk) || !is_string($h)) pq_reply('Incomplete request');
-        pq_authenticate($config, $pk, $h, $address);
-        pq_reply('ok');
-    case 'version':
-        pq_reply('ok@@pagequill-php ' . PQ_VERSION);
-    default:
-        pq_reply('Unknown request');
-}
+pq_main();

@@ -11,6 +11,7 @@
 #include "site-script/folder_access.h"
 #include "site-script/pass_keys.h"
 #include "site-script/password_throttle.h"
+#include "site-script/request_form.h"
 #include "site-script/url_decoding.h"
 
 namespace {
@@ -230,6 +231,58 @@ TEST(UrlDecoding, DecodesExactBytesAndRefusesBrokenEscapes) {
   EXPECT_EQ((*form)[4].name, "empty");
   EXPECT_EQ((*form)[5].value, "");
   EXPECT_EQ(ParseUrlEncodedForm("html=%zz"), std::nullopt);
+}
+
+// What a post asks for and what it must carry, checked before its pass key is looked at.
+TEST(RequestForm, APostAsksForOneKnownThingAndCarriesItsFields) {
+  using F = std::vector<FormField>;
+  const F key = {{"passkey", "1"}, {"hash", "h"}};
+  auto with = [&](F more) {
+    F all = key;
+    all.insert(all.end(), more.begin(), more.end());
+    return all;
+  };
+  struct Case {
+    const char* what;
+    F fields;
+    std::string reply;
+  };
+  const Case cases[] = {
+      {"publication", with({{"file", "a.htm"}, {"html", ""}}), ""},
+      {"publication without html", with({{"file", "a.htm"}}), "@@Incomplete request@@"},
+      {"no pass key", {{"hash", "h"}, {"file", "a.htm"}, {"html", "x"}}, "@@Incomplete request@@"},
+      {"verify", with({{"type", "verify"}}), ""},
+      {"verify without hash", {{"type", "verify"}, {"passkey", "1"}}, "@@Incomplete request@@"},
+      {"another type", with({{"type", "check"}, {"file", "a.htm"}, {"html", "x"}}), "@@Unknown request@@"},
+      {"verify with an action", with({{"type", "verify"}, {"action", "revisions"}}), "@@Unknown request@@"},
+      {"revisions", with({{"action", "revisions"}, {"file", "a.htm"}}), ""},
+      {"restore without revision", with({{"action", "restore"}, {"file", "a.htm"}}), "@@Incomplete request@@"},
+      {"fetch", with({{"action", "fetch"}, {"file", "a.htm"}, {"revision", "x"}}), ""},
+      {"unknown action", with({{"action", "publish"}, {"file", "a.htm"}, {"html", "x"}}), "@@Unknown request@@"},
+      {"empty action", with({{"action", ""}, {"file", "a.htm"}, {"html", "x"}}), "@@Unknown request@@"},
+      {"action in another case", with({{"action", "Revisions"}, {"file", "a.htm"}}), "@@Unknown request@@"},
+      {"unknown action, fields missing", {{"action", "store"}}, "@@Unknown request@@"},
+  };
+  for (const auto& tc : cases) EXPECT_EQ(CheckPostForm(tc.fields), tc.reply) << tc.what;
+
+  for (const char* type : {"application/x-www-form-urlencoded", "Application/X-WWW-Form-Urlencoded",
+                           " application/x-www-form-urlencoded ; charset=UTF-8"}) {
+    EXPECT_TRUE(IsFormMediaType(type)) << type;
+  }
+  for (const char* type : {"", "text/plain", "application/json", "multipart/form-data; boundary=x",
+                           "application/x-www-form-urlencodedx", "x application/x-www-form-urlencoded"}) {
+    EXPECT_FALSE(IsFormMediaType(type)) << type;
+  }
+  std::vector<FormField> fields;
+  EXPECT_STREQ(ParseQuery("type=check&type=version", fields), "Bad request - a field is given twice");
+  fields.clear();
+  EXPECT_STREQ(ParseQuery("type=check&now=%zz", fields), "Bad request - a malformed percent escape");
+  fields.clear();
+  EXPECT_STREQ(ParseQuery("&type=a+b&&flag&now=%41", fields), "");
+  ASSERT_EQ(fields.size(), 3u);
+  EXPECT_EQ(fields[0].value, "a b");
+  EXPECT_EQ(fields[1].name, "flag");
+  EXPECT_EQ(fields[2].value, "A");
 }
 
 }  // namespace

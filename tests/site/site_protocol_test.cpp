@@ -138,15 +138,17 @@ TEST_F(SiteProtocol, PublicationReplacesThePageByteForByteAndKeepsABackup) {
   }
 }
 
-TEST_F(SiteProtocol, MultipartPublicationIsAccepted) {
+// Only forms are read, as the PHP script can read only those as sent; the key is not spent.
+TEST_F(SiteProtocol, MultipartPublicationIsRefusedAndSpendsNoKey) {
   pqtest::SiteServer server(site.ServerOptions());
   ASSERT_TRUE(server.ok());
   auto c = Client(server);
   const long k = FetchPassKey(c);
-  EXPECT_EQ(PostMultipart(c, Signed("demo", k + 1, "page.htm", kNewPage)), "@@Updated@@");
-  EXPECT_EQ(ReadFile(site.root / "page.htm"), kNewPage);
-  // A refused multipart post is refused like a form post.
-  EXPECT_EQ(PostMultipart(c, Signed("wrong", k + 2, "page.htm", "x")), "@@Wrong password@@");
+  const auto before = site.Snapshot();
+  EXPECT_EQ(PostMultipart(c, Signed("demo", k + 1, "page.htm", kNewPage)),
+            "@@Bad request - the body must be application/x-www-form-urlencoded@@");
+  EXPECT_EQ(site.Snapshot(), before);
+  EXPECT_EQ(PostForm(c, Signed("demo", k + 1, "page.htm", kNewPage)), "@@Updated@@");
 }
 
 TEST_F(SiteProtocol, RefusalsChangeNoFile) {
@@ -235,7 +237,8 @@ TEST_F(SiteProtocol, OversizedBodyIsRefused) {
   const long k = FetchPassKey(c);
   const std::string big(64 * 1024, 'a');
   EXPECT_EQ(PostForm(c, Signed("demo", k + 1, "page.htm", big)), "@@Page too large@@");
-  EXPECT_EQ(PostMultipart(c, Signed("demo", k + 2, "page.htm", big)), "@@Page too large@@");
+  EXPECT_EQ(PostMultipart(c, Signed("demo", k + 2, "page.htm", big)), "@@Page too large@@")
+      << "the size is refused before the type";
   // Without a Content-Length (chunked), the limit is enforced while reading.
   httplib::Params params{{"passkey", std::to_string(k + 3)},
                          {"hash", pq::MD5Hex("demo" + std::to_string(k + 3))},

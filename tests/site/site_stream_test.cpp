@@ -4,6 +4,7 @@
 
 #include <random>
 
+#include "site-script/request_form.h"
 #include "site-script/request_head.h"
 #include "site-script/streamed_post.h"
 #include "site-script/url_decoding.h"
@@ -54,7 +55,8 @@ TEST(UrlEncodedStream, AnyCutGivesTheFieldsOfTheWholeBody) {
     std::string body = "passkey=1&hash=2&";
     const int length = static_cast<int>(random() % 40);
     for (int i = 0; i < length; ++i) body += alphabet[random() % alphabet.size()];
-    const auto whole = ParseUrlEncodedForm(body);
+    std::vector<FormField> whole;
+    const std::string problem = ParseQuery(body, whole);
 
     int checks = 0;
     StreamedPost post({}, [&](const std::string& passkey, const std::string& hash) {
@@ -70,37 +72,71 @@ TEST(UrlEncodedStream, AnyCutGivesTheFieldsOfTheWholeBody) {
       ok = form.Feed(std::string_view(body).substr(at, n));
       at += n;
     }
-    ok = ok && form.End() && post.Finish();
-    ASSERT_EQ(ok, whole.has_value()) << body;
+    ok = ok && form.End();
+    post.Finish();
+    ASSERT_EQ(ok, problem.empty()) << body;
     if (!ok) {
-      EXPECT_TRUE(form.malformed()) << body;
+      EXPECT_EQ(form.malformed() ? form.problem() : post.refusal(), "@@" + problem + "@@") << body;
       continue;
     }
     EXPECT_EQ(checks, 1) << body;
-    ASSERT_EQ(post.fields().size(), whole->size()) << body;
-    for (std::size_t i = 0; i < whole->size(); ++i) {
-      EXPECT_EQ(post.fields()[i].name, (*whole)[i].name) << body;
-      EXPECT_EQ(post.fields()[i].value, (*whole)[i].value) << body;
+    ASSERT_EQ(post.fields().size(), whole.size()) << body;
+    for (std::size_t i = 0; i < whole.size(); ++i) {
+      EXPECT_EQ(post.fields()[i].name, whole[i].name) << body;
+      EXPECT_EQ(post.fields()[i].value, whole[i].value) << body;
     }
   }
 }
 
-TEST(StreamedPost, ARefusedPostStopsBeforeItsPageAndKeepsNothing) {
+// A post its key and hash would not let in is read to its end (so that a missing field is
+// still what it is refused for), keeping only the start of each field.
+TEST(StreamedPost, APostNotLetInKeepsOnlyTheStartOfEachField) {
   int checks = 0;
-  StreamedPost post({}, [&](const std::string&, const std::string&) {
+  StreamedPost post({64 * 1024, 4}, [&](const std::string&, const std::string&) {
     ++checks;
     return std::string("@@Pass key not valid@@");
   });
   EXPECT_TRUE(post.BeginField("passkey") && post.Append("12"));
   EXPECT_TRUE(post.BeginField("hash") && post.Append("ab") && post.Append("cd"));
   EXPECT_EQ(checks, 0) << "the hash may still be arriving";
-  EXPECT_FALSE(post.BeginField("file")) << "checked as soon as the next field begins";
+  EXPECT_TRUE(post.BeginField("html")) << "looked at as soon as the next field begins";
   EXPECT_EQ(checks, 1);
-  EXPECT_EQ(post.refusal(), "@@Pass key not valid@@");
-  EXPECT_FALSE(post.Append("page.htm"));
-  EXPECT_TRUE(post.fields().empty());
-  EXPECT_FALSE(post.Finish());
+  EXPECT_EQ(post.peekRefusal(), "@@Pass key not valid@@");
+  EXPECT_TRUE(post.Append("<p>a page</p>"));
+  EXPECT_TRUE(post.BeginField("action") && post.Append("revisions"));
+  post.Finish();
   EXPECT_EQ(checks, 1);
+  EXPECT_TRUE(post.refusal().empty());
+  ASSERT_EQ(post.fields().size(), 4u);
+  EXPECT_EQ(post.fields()[2].value, "<p>a") << "only the start of a field";
+  EXPECT_EQ(post.fields()[3].value, "revi");
+}
+
+TEST(StreamedPost, FieldsFollowTheFormRules) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> names;
+    const char* refusal;
+  };
+  const Case cases[] = {
+      {"a field twice", {"passkey", "hash", "file", "file"}, "@@Bad request - a field is given twice@@"},
+      {"a field twice before the key", {"html", "html"}, "@@Bad request - a field is given twice@@"},
+      {"too many fields", std::vector<std::string>(17, "x"), "@@Bad request - a field is given twice@@"},
+      {"sixteen fields are fine", {"passkey", "hash", "a", "b", "c", "d", "e", "f", "g", "h", "i", "j",
+                                   "k", "l", "m", "n"}, ""},
+  };
+  for (const auto& tc : cases) {
+    StreamedPost post({}, [](const std::string&, const std::string&) { return std::string(); });
+    bool ok = true;
+    for (const auto& name : tc.names) ok = ok && post.BeginField(name) && post.Append("1");
+    EXPECT_EQ(post.refusal(), tc.refusal) << tc.what;
+    EXPECT_EQ(ok, std::string(tc.refusal).empty()) << tc.what;
+  }
+  StreamedPost many({}, [](const std::string&, const std::string&) { return std::string(); });
+  bool ok = true;
+  for (int i = 0; i < 17; ++i) ok = ok && many.BeginField("f" + std::to_string(i));
+  EXPECT_FALSE(ok);
+  EXPECT_EQ(many.refusal(), "@@Bad request - too many fields@@");
 }
 
 TEST(StreamedPost, APageBeforeThePassKeyIsHeldOnlyUpToTheLimit) {
@@ -114,12 +150,9 @@ TEST(StreamedPost, APageBeforeThePassKeyIsHeldOnlyUpToTheLimit) {
   for (const char* name : {"file", "html", "passkey", "hash"}) {
     ASSERT_TRUE(small.BeginField(name) && small.Append("x"));
   }
-  EXPECT_TRUE(small.Finish()) << "a small post in another order still goes through";
-
-  StreamedPost none({}, [](const std::string&, const std::string&) { return std::string(); });
-  EXPECT_TRUE(none.BeginField("file") && none.Append("x"));
-  EXPECT_FALSE(none.Finish());
-  EXPECT_EQ(none.refusal(), "@@Incomplete request@@");
+  small.Finish();
+  EXPECT_TRUE(small.peeked() && small.peekRefusal().empty())
+      << "a small post in another order still goes through";
 }
 
 }  // namespace

@@ -232,6 +232,80 @@ def slow_bodies(binary, figures):
                  b"Content-Type: application/x-www-form-urlencoded\r\nContent-Length: 1000\r\n\r\np", b"a")
 
 
+# ---- many connections held open ----------------------------------------------------------------
+def held_connections(binary, figures):
+    """1,000 connections from 20 addresses held open (half idle, half trickling a head), each
+    opened again as soon as the server lets it go, while another address asks for a page 30
+    times."""
+    import resource
+    soft, hard = resource.getrlimit(resource.RLIMIT_NOFILE)
+    resource.setrlimit(resource.RLIMIT_NOFILE, (max(soft, min(hard, 8192)), hard))
+    s = Server(binary)
+    slots = [None] * 1000
+    stop = threading.Event()
+    reopened = [0]
+
+    def open_slot(i):
+        c = socket.socket()
+        c.setblocking(False)
+        c.bind(("127.0.0.%d" % (2 + i % 20), 0))
+        c.connect_ex(("127.0.0.1", s.port))
+        slots[i] = c
+
+    def attacker():
+        last_trickle = 0.0
+        while not stop.is_set():
+            trickle = time.time() - last_trickle > 2
+            if trickle:
+                last_trickle = time.time()
+            for i, c in enumerate(slots):
+                try:
+                    if c.recv(4096) == b"":
+                        raise ConnectionResetError
+                except BlockingIOError:
+                    if trickle and i % 2:
+                        try:
+                            c.send(b"GET /index.htm HTTP/1.1\r\n" if c.fileno() >= 0 and i % 4 == 1 else b"X")
+                        except OSError:
+                            pass
+                    continue
+                except OSError:
+                    pass
+                c.close()
+                reopened[0] += 1
+                open_slot(i)
+            stop.wait(0.2)
+        for c in slots:
+            c.close()
+
+    try:
+        for i in range(len(slots)):
+            open_slot(i)
+        t = threading.Thread(target=attacker)
+        t.start()
+        time.sleep(3)  # the attack under way
+        served, worst = 0, 0.0
+        for _ in range(30):
+            start = time.time()
+            try:
+                if s.request("GET", "/index.htm", source="127.0.0.200", timeout=5)[0] == 200:
+                    served += 1
+            except OSError:
+                pass
+            worst = max(worst, time.time() - start)
+            time.sleep(0.3)
+        stop.set()
+        t.join(TIMEOUT)
+        say("ordinary GETs from another address under 1,000 held connections from 20 addresses: %d of 30 "
+            "answered, slowest %.1f s; held connections the server let go (and were opened again): %d" % (
+                served, worst, reopened[0]))
+        if not figures:
+            assert served == 30, served
+    finally:
+        stop.set()
+        s.close()
+
+
 # ---- large unauthenticated posts --------------------------------------------------------------
 def large_posts(binary, figures):
     size = 16 * 1024 * 1024 - 4096
@@ -327,6 +401,7 @@ def charset(binary, figures):
 
 
 CASES = {"keys": keys, "guessing": guessing, "slow_headers": slow_headers, "slow_bodies": slow_bodies,
+         "held_connections": held_connections,
          "large_posts": large_posts, "leftovers": leftovers, "charset": charset}
 
 

@@ -28,12 +28,21 @@ class Site:
         self.base = args.url.rstrip("/")
         self.script = self.base + "/pagequill/"
         self.issued = set()  # every key handed out; a forged key must not be one still valid
+        self.pool = None  # the issue proof() takes keys from: [base, keys taken, when]
 
     def get(self, query):
         with urllib.request.urlopen(self.script + "?" + query, timeout=TIMEOUT) as r:
             return r.read().decode("latin-1")
 
     def post_raw(self, body, content_type="application/x-www-form-urlencoded"):
+        if content_type is None:  # urllib would add a form's type
+            import http.client
+            conn = http.client.HTTPConnection("127.0.0.1", urllib.parse.urlparse(self.base).port, timeout=TIMEOUT)
+            try:
+                conn.request("POST", "/pagequill/", body)
+                return conn.getresponse().read().decode("latin-1")
+            finally:
+                conn.close()
         req = urllib.request.Request(self.script, data=body, method="POST",
                                      headers={"Content-Type": content_type})
         try:
@@ -54,7 +63,14 @@ class Site:
         return int(m.group(1))
 
     def proof(self, password=None, key=None):
-        k = self.passkey() + 1 if key is None else key
+        if key is None:
+            # One issue covers many documents, as the program uses it: an address gets only so
+            # many issues a minute. Keys live a few seconds here, so a fresh issue now and then.
+            if self.pool is None or self.pool[1] >= 150 or time.time() - self.pool[2] > self.a.key_lifetime / 2:
+                self.pool = [self.passkey(), 0, time.time()]
+            self.pool[1] += 1
+            key = self.pool[0] + self.pool[1]
+        k = key
         pw = self.a.password if password is None else password
         return str(k), hashlib.md5(protocol_bytes(pw) + str(k).encode()).hexdigest()
 
@@ -205,17 +221,86 @@ class Suite:
         assert self.s.stored("conf-bytes.htm") == html
         assert self.s.page("conf-bytes.htm") == html, "served bytes differ"
 
-    def multipart_post(self):
+    def multipart_refused(self):
+        """Only forms are read: PHP would parse a multipart body before the script saw it."""
         k, h = self.s.proof()
         boundary = "pqconf%08x" % random.getrandbits(32)
-        html = b"<p>multi\r\npart \xe9</p>"
         body = b""
-        for n, v in (("passkey", k.encode()), ("hash", h.encode()), ("file", b"conf-multipart.htm"), ("html", html)):
+        for n, v in (("passkey", k.encode()), ("hash", h.encode()), ("file", b"conf-multipart.htm"), ("html", b"x")):
             body += b"--" + boundary.encode() + b"\r\nContent-Disposition: form-data; name=\"" + n.encode() + b"\"\r\n\r\n" + v + b"\r\n"
         body += b"--" + boundary.encode() + b"--\r\n"
-        reply = self.s.post_raw(body, "multipart/form-data; boundary=" + boundary)
+        self.refused(self.s.post_raw(body, "multipart/form-data; boundary=" + boundary), "application/x-www-form-urlencoded",
+                     "multipart post")
+        assert not os.path.exists(os.path.join(self.a.root or "/nonexistent", "conf-multipart.htm"))
+
+    def request_rules(self):
+        """Each malformed request is refused with its own message, changes nothing, and spends no
+        pass key: the key used after them all still works."""
+        file = "conf-rules.htm"
+        before = self.publish_ok(file, b"<p>kept</p>")
+        base = self.s.passkey()
+        k, h = str(base + 1), hashlib.md5(protocol_bytes(self.a.password) + str(base + 1).encode()).hexdigest()
+        good = "passkey=%s&hash=%s&file=%s" % (k, h, file)
+        form = "application/x-www-form-urlencoded"
+        cases = [
+            ("unknown action", good + "&html=x&action=publish", form, "Unknown request"),
+            ("empty action", good + "&html=x&action=", form, "Unknown request"),
+            ("type on a post", good + "&html=x&type=check", form, "Unknown request"),
+            ("field twice", good + "&html=x&file=index.htm", form, "given twice"),
+            ("malformed escape", good + "&html=50%off", form, "malformed percent escape"),
+            ("no content type", good + "&html=x", None, "application/x-www-form-urlencoded"),
+            ("text/plain", good + "&html=x", "text/plain", "application/x-www-form-urlencoded"),
+            ("html missing", good, form, "Incomplete request"),
+            ("file missing", "passkey=%s&hash=%s&html=x" % (k, h), form, "Incomplete request"),
+            ("restore without revision", good + "&action=restore", form, "Incomplete request"),
+            ("wrong password, html missing", "passkey=%s&hash=%s&file=%s" % (k, "0" * 32, file), form,
+             "Incomplete request"),
+        ]
+        for what, body, ctype, words in cases:
+            self.refused(self.s.post_raw(body.encode(), ctype), words, what)
+        for method in ("PUT", "DELETE"):
+            req = urllib.request.Request(self.s.script + "?type=passkey", method=method)
+            try:
+                urllib.request.urlopen(req, timeout=TIMEOUT)
+                raise AssertionError(method + " answered")
+            except urllib.error.HTTPError as e:
+                assert e.code == 405, (method, e.code)
+                self.refused(e.read().decode(), "Method not allowed", method)
+        assert self.s.stored(file) == before
+        # None of the refusals spent the key or counted the wrong password.
+        reply = self.s.post_raw((good + "&html=%3Cp%3Eafter%3C%2Fp%3E").encode(),
+                                "Application/X-WWW-Form-Urlencoded; charset=UTF-8")
         assert reply == "@@Updated@@", reply
-        assert self.s.stored("conf-multipart.htm") == html
+        assert self.s.stored(file) == b"<p>after</p>"
+
+    def html_md5(self):
+        """htmlmd5: a page whose bytes are not the ones the program hashed is never stored."""
+        file = "conf-md5.htm"
+        before = self.publish_ok(file, b"<p>kept</p>")
+        whole = b"<p>whole \xe9</p>"
+        reply = self.s.publish(file, whole[:5], extra=[("htmlmd5", hashlib.md5(whole).hexdigest())])
+        self.refused(reply, "did not arrive whole", "html cut short")
+        assert self.s.stored(file) == before
+        self.publish_ok(file, whole, extra=[("htmlmd5", hashlib.md5(whole).hexdigest())])
+        assert self.s.stored(file) == whole
+
+    def revisions_of_one_page(self):
+        """A page whose name extends another's (a.htm and a.htm.20240101-000000.htm) keeps its own
+        revisions: the other's are never listed, restored nor pruned with them."""
+        other = "conf-ext.htm.20240101-000000.htm"
+        self.publish_ok(other, b"<p>other 1</p>")
+        self.publish_ok(other, b"<p>other 2</p>")
+        for i in range(22):
+            self.publish_ok("conf-ext.htm", b"<p>%d</p>" % i)
+        k, h = self.s.proof()
+        reply = self.s.post([("passkey", k), ("hash", h), ("action", "revisions"), ("file", "conf-ext.htm")])
+        if not reply.startswith("@@ok@@"):
+            raise Skip("the script does not know action=revisions (%r)" % reply[:60])
+        ids = [e.split("|")[0] for e in reply[len("@@ok@@"):].split("@@") if e]
+        assert all(re.fullmatch(r"\d{8}-\d{6}(-\d+)?", i) for i in ids), ids
+        k, h = self.s.proof()
+        reply = self.s.post([("passkey", k), ("hash", h), ("action", "revisions"), ("file", other)])
+        assert reply.count("|") == 2, "the other page lost its revision: " + reply
 
     def encoded_name_and_subfolder(self):
         self.publish_ok("monthly%20offers.htm", b"<p>space</p>")
@@ -516,7 +601,10 @@ class Suite:
             ("upper-case hash accepted", self.upper_case_hash),
             ("incomplete posts", self.incomplete),
             ("stored byte for byte", self.byte_for_byte),
-            ("multipart post", self.multipart_post),
+            ("multipart refused", self.multipart_refused),
+            ("malformed requests: own messages, no key spent", self.request_rules),
+            ("htmlmd5: a damaged page is not stored", self.html_md5),
+            ("revisions belong to one page", self.revisions_of_one_page),
             ("encoded name and subfolder", self.encoded_name_and_subfolder),
             ("dated backup outside the site", self.backup_of_replaced_page),
             ("file mode kept on replace", self.mode_kept),
