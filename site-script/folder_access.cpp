@@ -44,7 +44,9 @@ std::string ProbeName() {
 
 }  // namespace
 
-std::string ProcessUserWords() { return "user " + UserName(geteuid()); }
+std::string ProcessUserName() { return UserName(geteuid()); }
+
+std::string ProcessUserWords() { return "user " + ProcessUserName(); }
 
 std::string OwnerWords(const std::filesystem::path& path) {
   struct stat st {};

@@ -7,7 +7,8 @@ namespace pq::site {
 
 // The names a set-up message needs: who the server runs as, who owns a path.
 
-// "user www-data" (or "uid 33" when the name is not known).
+// "www-data" (or "uid 33" when the name is not known), and "user www-data".
+std::string ProcessUserName();
 std::string ProcessUserWords();
 // "belongs to user designer, group staff, mode 0755"; "" when the path cannot be looked at.
 std::string OwnerWords(const std::filesystem::path& path);

@@ -43,7 +43,8 @@ std::optional<std::string> ReadPasswordFile(const std::string& path, std::string
     const std::string owner = OwnerWords(path);
     error = "cannot read the password file " + path + ": " + std::strerror(why) +
             (owner.empty() ? "" : " (pagequill-site runs as " + ProcessUserWords() + "; the file " + owner +
-                                      "). Let that user read it, and nobody else: chmod 600 as its owner");
+                                      "). Give it to that user and let nobody else read it: chown " +
+                                      ProcessUserName() + " " + path + " && chmod 600 " + path);
     return std::nullopt;
   }
   std::string line;
