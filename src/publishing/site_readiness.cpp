@@ -130,6 +130,8 @@ SiteReadiness JudgeSite(const SiteCheckAnswers& a) {
     r.verdict = "Not ready to publish: the site script could not be reached.";
   else if (!setUp && IsScriptSource(a.check.text))
     r.verdict = "Not ready to publish: the web server does not run the site script (PHP is not enabled for /pagequill/).";
+  else if (!setUp && a.check.status == 503)
+    r.verdict = "Not ready to publish now: the website is busy; try again later.";
   else if (!setUp && (a.check.status >= 500 || trouble.rfind("The site script at /pagequill/ exists but failed", 0) == 0))
     r.verdict = "Not ready to publish: the site script fails.";
   else if (!setUp && !trouble.empty())

@@ -49,6 +49,10 @@ std::string SetUpTrouble(unsigned status, std::string_view reply) {
            "server's error log says more.";
   }
   const std::string message = ScriptRefusal(reply);
+  if (status == 503) {
+    return "The website answered that it is busy or down for maintenance (HTTP 503). Try again "
+           "later; if it stays so, the web server's error log says why.";
+  }
   if (status >= 500) {
     return "The site script at /pagequill/ exists but failed (HTTP " + std::to_string(status) + ")" +
            (message.empty() ? std::string(" without saying why")

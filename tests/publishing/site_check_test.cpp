@@ -96,6 +96,10 @@ TEST(SiteCheck, WhatAnInstalledScriptSaysIsWrongIsKept) {
       {"<?php\n// Pagequill site script\necho '@@ok@@Y@@Y@@Y@@';", 200,
        "The web server sent the site script's source code instead of running it"},
       {"", 500, "The site script at /pagequill/ exists but failed (HTTP 500) without saying why."},
+      {"<h1>Service Unavailable</h1>", 503, "The website answered that it is busy or down for maintenance"},
+      {"<br />\n<b>Parse error</b>:  syntax error, unexpected &quot;}&quot; in <b>/x/index.php</b> on line <b>3</b>",
+       200, "The site script at /pagequill/ exists but failed (HTTP 200) with a PHP error: \"Parse error: syntax "
+            "error, unexpected \"}\" in /x/index.php on line 3\"."},
       {"<h1>Not Found</h1>", 404, ""},
       {"@@ok@@Y@@N@@Y@@", 200, ""},
   };
