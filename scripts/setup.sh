@@ -8,7 +8,8 @@ packages=(
   libcpp-httplib-dev libssl-dev openssl
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  php-cli apache2 libapache2-mod-php
+  php-cli
+  apache2 libapache2-mod-php   # the PHP site script under Apache as hosting runs it (tests start their own)
   xvfb xauth xdotool imagemagick librsvg2-common openbox x11-utils
   dbus at-spi2-core python3-pyatspi
   fonts-dejavu-core

@@ -47,6 +47,11 @@ int main(int argc, char** argv) {
     std::cerr << "pagequill-site: cannot create the folder " << options.root
               << "-state: device tokens are kept in memory only (give --state-dir DIR)\n";
   }
+  // Not refused: the demo and the tests use short passwords on 127.0.0.1.
+  if (options.password.size() < 8) {
+    std::cerr << "pagequill-site: warning: the password is shorter than 8 characters; give a "
+                 "public site a longer one\n";
+  }
   // Temporary files of writes cut short by a killed server are never pages: clear them.
   if (const int removed = RemoveLeftoverTempFiles(options.root); removed > 0) {
     std::cerr << "pagequill-site: removed " << removed

@@ -6,9 +6,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstring>
 #include <ctime>
 #include <vector>
 
+#include "site-script/folder_access.h"
 #include "site-script/revisions.h"
 
 namespace pq::site {
@@ -27,13 +29,13 @@ std::string UtcStamp() {
 }
 
 // Copies the current page into the backup folder under a name not used yet, with the
-// time that version was written, and lets go of revisions beyond keep.
-bool KeepBackup(const fs::path& root, const fs::path& target, const fs::path& backupDir,
-                std::size_t keep) {
+// time that version was written, and lets go of revisions beyond keep. "" or why not.
+std::string KeepBackup(const fs::path& root, const fs::path& target, const fs::path& backupDir,
+                       std::size_t keep) {
   std::error_code ec;
   const fs::path stem = RevisionStem(root, target, backupDir);
   fs::create_directories(stem.parent_path(), ec);
-  if (ec) return false;
+  if (ec) return CannotWriteIn("the backup folder", stem.parent_path(), ec.message());
   const std::string stamp = UtcStamp();
   const std::string base = stem.filename().string() + "." + stamp;
   // After the newest of this second, never in a gap that pruning left: the name's order
@@ -45,13 +47,14 @@ bool KeepBackup(const fs::path& root, const fs::path& target, const fs::path& ba
   for (long n = first; n < first + 1000 && n < 100000; ++n) {
     const fs::path backup = stem.parent_path() / (n == 1 ? base : base + "-" + std::to_string(n));
     if (fs::exists(fs::symlink_status(backup, ec))) continue;
-    if (!fs::copy_file(target, backup, fs::copy_options::none, ec) || ec) return false;
+    if (!fs::copy_file(target, backup, fs::copy_options::none, ec) || ec)
+      return CannotWriteIn("the backup folder", stem.parent_path(), ec.message());
     const auto written = fs::last_write_time(target, ec);
     if (!ec) fs::last_write_time(backup, written, ec);
     PruneRevisions(stem, std::max<std::size_t>(keep, 1));
-    return true;
+    return "";
   }
-  return false;
+  return "too many backups of this page within one second";
 }
 
 bool WriteAll(int fd, std::string_view bytes) {
@@ -78,20 +81,27 @@ std::string WritePage(const fs::path& root, const fs::path& target, std::string_
   std::vector<char> name(tmpl.begin(), tmpl.end());
   name.push_back('\0');
   const int fd = mkstemp(name.data());
-  if (fd < 0) return "Cannot write the page on the server";
+  if (fd < 0) {
+    return "Cannot write the page on the server: " +
+           CannotWriteIn("the folder", target.parent_path(), std::strerror(errno));
+  }
   const bool written = WriteAll(fd, bytes) && fchmod(fd, mode) == 0 && fdatasync(fd) == 0;
   const bool closed = close(fd) == 0;
   if (!written || !closed) {
     unlink(name.data());
     return "Cannot write the page on the server";
   }
-  if (existed && !KeepBackup(root, target, backupDir, keepRevisions)) {
-    unlink(name.data());
-    return "Cannot keep a backup of the previous page";
+  if (existed) {
+    if (std::string error = KeepBackup(root, target, backupDir, keepRevisions); !error.empty()) {
+      unlink(name.data());
+      return "Cannot keep a backup of the previous page: " + error;
+    }
   }
   if (rename(name.data(), target.c_str()) != 0) {
+    const int error = errno;
     unlink(name.data());
-    return "Cannot write the page on the server";
+    return "Cannot write the page on the server: " +
+           CannotWriteIn("the folder", target.parent_path(), std::strerror(error));
   }
   return "";
 }

@@ -3,10 +3,14 @@
 #include <dirent.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <charconv>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+
+#include "site-script/folder_access.h"
 
 namespace pq::site {
 
@@ -35,7 +39,11 @@ bool ValidFlags(const std::string& flags) {
 std::optional<std::string> ReadPasswordFile(const std::string& path, std::string& error) {
   std::ifstream in(path, std::ios::binary);
   if (!in) {
-    error = "cannot read the password file " + path;
+    const int why = errno;
+    const std::string owner = OwnerWords(path);
+    error = "cannot read the password file " + path + ": " + std::strerror(why) +
+            (owner.empty() ? "" : " (pagequill-site runs as " + ProcessUserWords() + "; the file " + owner +
+                                      "). Let that user read it, and nobody else: chmod 600 as its owner");
     return std::nullopt;
   }
   std::string line;
@@ -249,8 +257,13 @@ std::string ValidateSiteOptions(SiteOptions& o) {
     return "the backup folder must lie outside the site folder, or anyone could read old pages";
   }
   fs::create_directories(o.backupDir, ec);
+  const std::string createError = ec ? ec.message() : "";
   const fs::path backup = fs::canonical(o.backupDir, ec);
-  if (ec) return "the backup folder " + o.backupDir + " cannot be created";
+  if (ec) {
+    return "the backup folder " + o.backupDir + " cannot be created: " +
+           (createError.empty() ? ec.message() : createError) + " (pagequill-site runs as " +
+           ProcessUserWords() + ")";
+  }
   if (IsInside(backup, root)) {
     return "the backup folder must lie outside the site folder, or anyone could read old pages";
   }

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "publishing/md5.h"
+#include "site-script/folder_access.h"
 #include "site-script/page_writer.h"
 #include "site-script/revisions.h"
 #include "site-script/site_paths.h"
@@ -83,8 +84,16 @@ SiteScript::SiteScript(const SiteOptions& options)
 }
 
 std::string SiteScript::Check() const {
+  // Every folder a publication writes gets a probe file made and removed; pass keys and
+  // wrong-password counts live in memory, so there is no state folder. Fields after the
+  // flags are name=value: old programs read only the flags.
+  if (std::string problem = ProbeFolder("the site's pages folder", root_); !problem.empty())
+    return Reply(problem);
+  if (std::string problem = ProbeFolder("the backup folder (--backup-dir)", options_.backupDir);
+      !problem.empty())
+    return Reply(problem);
   const std::string& f = options_.flags;
-  return "@@ok@@" + std::string(1, f[0]) + "@@" + f[1] + "@@" + f[2] + "@@";
+  return "@@ok@@" + std::string(1, f[0]) + "@@" + f[1] + "@@" + f[2] + "@@writable=pages,backups@@";
 }
 
 std::string SiteScript::PassKey(const std::string& requester, const std::string& device) {

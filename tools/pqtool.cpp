@@ -33,7 +33,8 @@ constexpr const char* kUsage =
     "              check-site URL [--password] | --help\n";
 
 constexpr const char* kHelp =
-    "pqtool: Pagequill's page operations from the command line.\n"
+    "pqtool: Pagequill's page operations from the command line. Installed with Pagequill\n"
+    "(cmake --install puts it beside pagequill in bin/).\n"
     "\n"
     "  addspans              read a page, write it with its edit and anchor spans\n"
     "  strip-markers         read an edit copy, write it without markers and span tags\n"
@@ -53,7 +54,9 @@ constexpr const char* kHelp =
     "  check-site URL [--password]\n"
     "                        whether the site of URL is ready to publish to: asks its site\n"
     "                        script the check request, a pass key and its version (nothing\n"
-    "                        that changes anything) and says in plain words what works. With\n"
+    "                        that changes a page: the check makes and removes a probe file in\n"
+    "                        each folder the script writes) and says in plain words what works\n"
+    "                        and, when something does not, what is wrong and what to do. With\n"
     "                        --password, the first line of standard input is checked as the\n"
     "                        site's password (nothing is published). Exit status 0 only when\n"
     "                        the site is ready\n"

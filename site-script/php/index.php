@@ -13,6 +13,19 @@ ini_set('display_errors', '0');
 header('Content-Type: text/html');
 header('Cache-Control: no-store');
 
+// A fatal error (a function the host turned off, memory) would end the script with an empty
+// HTTP 500; the designer gets its cause instead. The full message stays in the server's log.
+register_shutdown_function(function (): void {
+    $e = error_get_last();
+    if (!is_array($e) || !in_array($e['type'], [E_ERROR, E_CORE_ERROR, E_COMPILE_ERROR, E_USER_ERROR], true)) return;
+    $first = strtok((string)$e['message'], "\n");
+    $what = preg_replace('/^Uncaught \w+: /', '', (string)$first);
+    $what = preg_replace('/ in \/\S+:\d+$/', '', (string)$what);
+    if (str_contains($what, 'undefined function')) $what .= ' (turned off by disable_functions?)';
+    if (!headers_sent()) http_response_code(500);
+    echo '@@The site script failed: ' . $what . '@@';
+});
+
 // Set-up refusals are answered with 200 too: many hosts replace the text of an error reply
 // with their own page, and the message is what the designer needs to see.
 function pq_reply(string $text, int $status = 200): void {
@@ -25,6 +38,87 @@ function pq_log(string $what): void {
     error_log('pagequill: ' . ($_SERVER['REMOTE_ADDR'] ?? '?') . ': ' . $what);
 }
 
+// ---- who may do what: the names a set-up message needs -------------------------------
+
+function pq_user_name(int $uid): string {
+    if (function_exists('posix_getpwuid')) {
+        $p = @posix_getpwuid($uid);
+        if (is_array($p)) return $p['name'];
+    }
+    return "uid $uid";
+}
+
+function pq_group_name(int $gid): string {
+    if (function_exists('posix_getgrgid')) {
+        $g = @posix_getgrgid($gid);
+        if (is_array($g)) return $g['name'];
+    }
+    return "gid $gid";
+}
+
+// The user and group PHP runs as (not the owner of this file, which get_current_user() gives).
+function pq_php_uid(): int {
+    if (function_exists('posix_geteuid')) return posix_geteuid();
+    $t = @tmpfile();
+    $st = $t ? fstat($t) : false;
+    return is_array($st) ? (int)$st['uid'] : -1;
+}
+
+function pq_php_gid(): int {
+    if (function_exists('posix_getegid')) return posix_getegid();
+    $t = @tmpfile();
+    $st = $t ? fstat($t) : false;
+    return is_array($st) ? (int)$st['gid'] : -1;
+}
+
+function pq_php_user(): string {
+    $uid = pq_php_uid();
+    return $uid < 0 ? 'the web server\'s user' : 'user ' . pq_user_name($uid);
+}
+
+// "belongs to user designer, group staff, mode 0600", or '' when PHP may not even look.
+function pq_owner_words(string $path): string {
+    $st = @stat($path);
+    if (!is_array($st)) return '';
+    return 'belongs to user ' . pq_user_name((int)$st['uid']) . ', group ' . pq_group_name((int)$st['gid']) .
+           sprintf(', mode %04o', $st['mode'] & 07777);
+}
+
+// How to let PHP read (or write) a path without opening it to every user of the server.
+function pq_access_fix(string $path, bool $folder): string {
+    $st = @stat($path);
+    $uid = pq_php_uid();
+    if (is_array($st) && $uid >= 0 && (int)$st['uid'] === $uid) {
+        return $folder ? "chmod u+rwx $path" : "chmod 600 $path";
+    }
+    $gid = pq_php_gid();
+    // No chgrp when the path has PHP's group already.
+    $chgrp = is_array($st) && (int)$st['gid'] === $gid ? '' : 'chgrp ' . pq_group_name($gid) . " $path && ";
+    return $folder
+        ? $chgrp . "chmod g+rwxs $path (or ask your host how PHP is given write access to your files)"
+        : $chgrp . "chmod 640 $path (or ask your host how PHP reads your files; where PHP runs as your own user, chmod 600 is enough)";
+}
+
+// The last warning PHP gave, without its function name: "Permission denied".
+function pq_last_reason(): string {
+    $e = error_get_last();
+    if (!is_array($e)) return 'reason unknown';
+    $m = preg_replace(['/^[a-z_]+\([^)]*\): /', '/^Failed to open stream: /i'], '', (string)$e['message']);
+    return rtrim((string)$m, '.');
+}
+
+// The folders open_basedir allows, when they keep $path out; null when they do not. PHP
+// compares plain prefixes, so "/home/me" also allows "/home/me2".
+function pq_basedir_blocks(string $path): ?string {
+    $allowed = (string)ini_get('open_basedir');
+    if ($allowed === '') return null;
+    foreach (explode(PATH_SEPARATOR, $allowed) as $dir) {
+        if ($dir === '' || $dir[0] !== '/') continue;
+        if (strncmp($path, $dir, strlen($dir)) === 0 || $path . '/' === $dir) return null;
+    }
+    return $allowed;
+}
+
 // ---- configuration ----------------------------------------------------------------------
 
 function pq_inside(string $path, string $folder): bool {
@@ -32,13 +126,54 @@ function pq_inside(string $path, string $folder): bool {
     return $path === $folder || strncmp($path, $folder . '/', strlen($folder) + 1) === 0;
 }
 
+// The template's password, refused so that an upload of the template as it is publishes nothing.
+const PQ_PLACEHOLDER_PASSWORD = 'change me';
+const PQ_SHORTEST_PASSWORD = 8;
+
+// Why a password may not be used, or ''.
+function pq_password_problem($password): string {
+    $set = "Set 'password' in pagequill-config.php to one of at least " . PQ_SHORTEST_PASSWORD .
+           ' characters that is used nowhere else';
+    if (!is_string($password) || $password === '') {
+        return 'The site script is not set up: no password in the configuration file. ' . $set;
+    }
+    if (trim($password) === PQ_PLACEHOLDER_PASSWORD) {
+        return "The site script is not set up: the password is still the template's '" . PQ_PLACEHOLDER_PASSWORD . "'. " . $set;
+    }
+    $length = preg_match_all('/./su', $password);
+    if ($length === false) $length = strlen($password);  // not UTF-8: count bytes
+    if ($length < PQ_SHORTEST_PASSWORD) {
+        return 'The site script is not set up: the password is shorter than ' . PQ_SHORTEST_PASSWORD .
+               ' characters. ' . $set;
+    }
+    return '';
+}
+
+// The configuration file, or a refusal naming every path tried and why each failed.
+function pq_find_config(string $siteRoot): string {
+    $file = PQ_CONFIG_FILE !== '' ? PQ_CONFIG_FILE : dirname($siteRoot) . '/pagequill-config.php';
+    error_clear_last();
+    $real = @realpath($file);
+    if ($real !== false && is_file($real)) return $real;
+    $warning = (string)(error_get_last()['message'] ?? '');
+    $blocked = pq_basedir_blocks($file) ?? (str_contains($warning, 'open_basedir') ? ini_get('open_basedir') : null);
+    if ($blocked !== null) {
+        pq_reply("The site script is not set up: PHP's open_basedir setting ($blocked) keeps it out of " .
+                 dirname($file) . ", where it looks for its configuration $file" .
+                 ($warning !== '' ? " (PHP says: $warning)" : '') . '. Put pagequill-config.php ' .
+                 'in an allowed folder outside the website and write its full path into PQ_CONFIG_FILE at ' .
+                 "the top of pagequill/index.php, or ask your host to add that folder to open_basedir");
+    }
+    $where = PQ_CONFIG_FILE !== '' ? 'PQ_CONFIG_FILE at the top of pagequill/index.php names it'
+                                   : 'the folder above the site folder ' . $siteRoot;
+    pq_reply("The site script is not set up: no configuration file at $file (the one place it looks: $where). " .
+             'Upload pagequill-config.php there, or write its full path into PQ_CONFIG_FILE at the top of ' .
+             'pagequill/index.php');
+}
+
 function pq_load_config(string $siteRoot): array {
     clearstatcache(true);  // a long-lived worker must see links and modes as they are now
-    $file = PQ_CONFIG_FILE !== '' ? PQ_CONFIG_FILE : dirname($siteRoot) . '/pagequill-config.php';
-    $real = realpath($file);
-    if ($real === false || !is_file($real)) {
-        pq_reply('The site script is not set up: no configuration file pagequill-config.php');
-    }
+    $real = pq_find_config($siteRoot);
     $docRootName = (string)($_SERVER['DOCUMENT_ROOT'] ?? '');
     $docRoot = ($docRootName !== '' ? realpath($docRootName) : false) ?: $siteRoot;
     if (pq_inside($real, $siteRoot) || pq_inside($real, $docRoot)) {
@@ -46,14 +181,23 @@ function pq_load_config(string $siteRoot): array {
     }
     $perms = @fileperms($real);
     if ($perms === false || ($perms & 0006) !== 0) {
-        pq_reply('The site script refuses to run: its configuration file can be read or changed by every user of the server (make it readable by its owner only, e.g. chmod 600)');
+        pq_reply("The site script refuses to run: its configuration file $real can be read or changed by every " .
+                 'user of the server (it ' . pq_owner_words($real) . '). Make it readable only by the user PHP runs as (' .
+                 pq_php_user() . '): ' . pq_access_fix($real, false));
     }
+    if (!is_readable($real)) {
+        pq_reply("The site script is not set up: its configuration file $real exists, but PHP, running as " .
+                 pq_php_user() . ', cannot read it (it ' . pq_owner_words($real) . '). Let that user read it ' .
+                 'without letting everyone: ' . pq_access_fix($real, false));
+    }
+    // An opcode cache would go on serving the file as it was for a while after an edit.
+    if (function_exists('opcache_invalidate')) @opcache_invalidate($real, true);
     try {
         $c = include $real;
     } catch (Throwable $e) {
         pq_reply('The site script is not set up: the configuration file has an error on line ' . $e->getLine());
     }
-    if (!is_array($c)) pq_reply('The site script is not set up: the configuration file does not return an array');
+    if (!is_array($c)) pq_reply("The site script is not set up: the configuration file $real does not return an array (it must hold return [ ... ]; as the template does)");
     $c += [
         'flags' => 'YNY',
         'backup_dir' => '',
@@ -73,9 +217,8 @@ function pq_load_config(string $siteRoot): array {
         'revoke_devices' => false,
     ];
     $c['config_file'] = $real;
-    if (!is_string($c['password'] ?? null) || $c['password'] === '') {
-        pq_reply('The site script is not set up: no password in the configuration file');
-    }
+    $problem = pq_password_problem($c['password'] ?? null);
+    if ($problem !== '') pq_reply($problem);
     if (!is_string($c['flags']) || !preg_match('/^[YN]{3}\z/', $c['flags'])) {
         pq_reply('The site script is not set up: flags must be three letters Y or N, e.g. YNY');
     }
@@ -85,15 +228,7 @@ function pq_load_config(string $siteRoot): array {
     // By default beside the configuration, so the backup folder holds nothing but backups.
     if ($c['state_dir'] === '') $c['state_dir'] = dirname($real) . '/pagequill-state';
     foreach (['backup_dir', 'state_dir'] as $key) {
-        $dir = $c[$key];
-        if (!is_dir($dir) && !@mkdir($dir, 0700, true)) {
-            pq_reply("The site script cannot create its folder $key");
-        }
-        $realDir = realpath($dir);
-        if ($realDir === false || pq_inside($realDir, $siteRoot) || pq_inside($realDir, $docRoot)) {
-            pq_reply("The site script refuses to run: $key lies inside the website");
-        }
-        $c[$key] = $realDir;
+        $c[$key] = pq_own_folder($key, (string)$c[$key], $siteRoot, $docRoot);
     }
     foreach (['mail_interval', 'key_lifetime', 'keys_per_issue', 'max_body', 'slow_after',
               'lockout_after', 'lockout_seconds', 'site_slow_after', 'site_max_delay', 'revisions'] as $key) {
@@ -101,6 +236,32 @@ function pq_load_config(string $siteRoot): array {
     }
     $c['keys_per_issue'] = min($c['keys_per_issue'], 1000);
     return $c;
+}
+
+// The real path of the backup or state folder, made when missing; a refusal naming the path
+// and the reason when it cannot be made or lies inside the website.
+function pq_own_folder(string $key, string $dir, string $siteRoot, string $docRoot): string {
+    if (!@is_dir($dir)) {
+        $blocked = pq_basedir_blocks($dir);
+        if ($blocked !== null) {
+            pq_reply("The site script cannot use its folder $key $dir: PHP's open_basedir setting ($blocked) " .
+                     "keeps it out. Choose a folder outside the website that open_basedir allows, or ask your host to add it");
+        }
+        if (!@mkdir($dir, 0700, true)) {
+            $reason = pq_last_reason();
+            $parent = dirname($dir);
+            while ($parent !== '/' && !@is_dir($parent)) $parent = dirname($parent);
+            $owner = pq_owner_words($parent);
+            pq_reply("The site script cannot create its folder $key $dir: $reason (PHP runs as " . pq_php_user() .
+                     "; $parent " . ($owner !== '' ? $owner : 'cannot be looked at') . '). Create the folder yourself ' .
+                     'and let PHP write in it: ' . pq_access_fix($dir, true));
+        }
+    }
+    $realDir = realpath($dir);
+    if ($realDir === false || pq_inside($realDir, $siteRoot) || pq_inside($realDir, $docRoot)) {
+        pq_reply("The site script refuses to run: $key $dir lies inside the website");
+    }
+    return $realDir;
 }
 
 // ---- shared state: pass keys, wrong passwords, last mail; one file under flock ------------
@@ -112,7 +273,8 @@ final class PqState {
     public function __construct(string $dir) {
         $this->fp = @fopen($dir . '/state.json', 'c+');
         if ($this->fp === false || !flock($this->fp, LOCK_EX)) {
-            pq_reply('The site script cannot open its state file');
+            pq_reply("The site script cannot open its state file $dir/state.json: " . pq_last_reason() .
+                     ' (PHP runs as ' . pq_php_user() . ')');
         }
         $text = stream_get_contents($this->fp);
         $data = $text === '' || $text === false ? [] : json_decode($text, true);
@@ -497,8 +659,11 @@ function pq_resolve_target(string $root, string $field): ?string {
 
 // Serialises writes and revision changes across requests.
 function pq_write_lock(array $c) {
-    $fp = fopen($c['state_dir'] . '/write.lock', 'c');
-    if ($fp === false || !flock($fp, LOCK_EX)) pq_reply('Cannot write the page on the server');
+    $fp = @fopen($c['state_dir'] . '/write.lock', 'c');
+    if ($fp === false || !flock($fp, LOCK_EX)) {
+        pq_reply('Cannot write the page on the server: ' .
+                 pq_cannot_write('the state folder', $c['state_dir'], pq_last_reason()));
+    }
     return $fp;
 }
 
@@ -507,11 +672,13 @@ function pq_backup_folder(array $c, string $root, string $target): string {
     return $c['backup_dir'] . '/' . $rel;
 }
 
-// Copies the current page into the backup folder as <path>.<YYYYMMDD-HHMMSS>[-n].
-function pq_keep_backup(array $c, string $root, string $target): bool {
+// Copies the current page into the backup folder as <path>.<YYYYMMDD-HHMMSS>[-n]; '' or why not.
+function pq_keep_backup(array $c, string $root, string $target): string {
     $base = pq_backup_folder($c, $root, $target);
     $folder = dirname($base);
-    if (!is_dir($folder) && !@mkdir($folder, 0700, true)) return false;
+    if (!is_dir($folder) && !@mkdir($folder, 0700, true)) {
+        return pq_cannot_write('the backup folder', dirname($folder), pq_last_reason());
+    }
     $time = gmdate('Ymd-His');
     $stamp = $base . '.' . $time;
     // After the newest of this second, never in a gap pruning left: names keep the versions' order.
@@ -524,7 +691,10 @@ function pq_keep_backup(array $c, string $root, string $target): bool {
     for ($n = $first; $n < $first + 1000; ++$n) {
         $name = $n === 1 ? $stamp : $stamp . '-' . $n;
         $out = @fopen($name, 'x');
-        if ($out === false) continue;
+        if ($out === false) {
+            if (file_exists($name)) continue;
+            return pq_cannot_write('the backup folder', $folder, pq_last_reason());
+        }
         $in = @fopen($target, 'rb');
         $ok = $in !== false && stream_copy_to_stream($in, $out) !== false && fflush($out);
         if ($in) fclose($in);
@@ -536,9 +706,9 @@ function pq_keep_backup(array $c, string $root, string $target): bool {
             if ($written !== false) @touch($name, $written);
             pq_prune_revisions($c, $base);
         }
-        return $ok;
+        return $ok ? '' : pq_cannot_write('the backup folder', $folder, 'the copy was cut short (disk full?)');
     }
-    return false;
+    return "too many backups of this page within one second in $folder";
 }
 
 // Whether a name's suffix is a revision id: "YYYYMMDD-HHMMSS" or "YYYYMMDD-HHMMSS-n".
@@ -616,17 +786,17 @@ function pq_write_page(array $c, string $root, string $target, string $bytes): s
         $fp = @fopen($name, 'xb');
         if ($fp !== false) $tmp = $name;
     }
-    if ($tmp === null) return 'Cannot write the page on the server';
+    if ($tmp === null) return 'Cannot write the page on the server: ' . pq_cannot_write('the folder', $dir, pq_last_reason());
     $ok = fwrite($fp, $bytes) === strlen($bytes) && fflush($fp);
     if ($ok && function_exists('fsync')) $ok = fsync($fp);
     $ok = fclose($fp) && $ok && chmod($tmp, $mode);
     $error = '';
     if (!$ok) {
         $error = 'Cannot write the page on the server';
-    } elseif ($existed && !pq_keep_backup($c, $root, $target)) {
-        $error = 'Cannot keep a backup of the previous page';
-    } elseif (!rename($tmp, $target)) {
-        $error = 'Cannot write the page on the server';
+    } elseif ($existed && ($backup = pq_keep_backup($c, $root, $target)) !== '') {
+        $error = 'Cannot keep a backup of the previous page: ' . $backup;
+    } elseif (!@rename($tmp, $target)) {
+        $error = 'Cannot write the page on the server: ' . pq_cannot_write('the folder', $dir, pq_last_reason());
     }
     if ($error !== '') @unlink($tmp);
     @unlink($record);
@@ -635,11 +805,66 @@ function pq_write_page(array $c, string $root, string $target, string $bytes): s
 
 // ---- the requests -------------------------------------------------------------------------
 
+// The functions the requests need. A host's disable_functions can take any of them away, and
+// a call of one then ends the script with nothing but an HTTP 500.
+const PQ_NEEDED_FUNCTIONS = ['flock', 'random_int', 'random_bytes', 'realpath', 'rename', 'fopen',
+    'ftruncate', 'fflush', 'json_encode', 'json_decode', 'hash_equals', 'md5', 'md5_file', 'glob',
+    'chmod', 'touch', 'mkdir', 'unlink', 'stream_copy_to_stream', 'filemtime'];
+
+// The check: the flags, after proving that every later request can do its work. Each folder the
+// script writes gets a probe file made and removed, so nothing the site serves changes. Fields
+// after the three flags are name=value: old programs read only the flags.
 function pq_check(array $c): void {
+    $siteRoot = (string)realpath(dirname(__DIR__));  // found already by the dispatch
+    $missing = array_values(array_filter(PQ_NEEDED_FUNCTIONS, fn($f) => !function_exists($f)));
+    if ($missing) {
+        pq_reply('The site script cannot work on this server: PHP has these functions turned off (disable_functions): ' .
+                 implode(', ', $missing) . '. Ask your host to allow them for this site');
+    }
+    $folders = [["the site's pages folder", $siteRoot, []],
+                ['the backup folder (backup_dir)', $c['backup_dir'], []],
+                ['the state folder (state_dir)', $c['state_dir'], ['state.json', 'write.lock']]];
+    foreach ($folders as [$label, $dir, $files]) {
+        $problem = pq_probe_folder($label, $dir, $files);
+        if ($problem !== '') pq_reply($problem);
+    }
     $f = $c['flags'];
     http_response_code(200);
-    echo '@@ok@@' . $f[0] . '@@' . $f[1] . '@@' . $f[2] . '@@';
+    echo '@@ok@@' . $f[0] . '@@' . $f[1] . '@@' . $f[2] . '@@writable=pages,backups,state@@';
     exit;
+}
+
+function pq_cannot_write(string $label, string $dir, string $reason): string {
+    $owner = pq_owner_words($dir);
+    return "The site script cannot write in $label $dir: $reason. PHP runs as " . pq_php_user() .
+           ($owner !== '' ? "; the folder $owner" : '') . '. Let PHP write there: ' . pq_access_fix($dir, true);
+}
+
+// '' when the script can make, lock and remove a file in $dir and write the $files it keeps there.
+function pq_probe_folder(string $label, string $dir, array $files): string {
+    $probe = $dir . '/.pagequill-probe-' . bin2hex(random_bytes(6));
+    $fp = @fopen($probe, 'x');
+    if ($fp === false) return pq_cannot_write($label, $dir, pq_last_reason());
+    $written = fwrite($fp, "probe\n") === 6 && fflush($fp);
+    $locked = flock($fp, LOCK_EX | LOCK_NB);
+    fclose($fp);
+    if (!@unlink($probe)) {
+        return "The site script made a probe file in $label $dir but cannot remove it: " . pq_last_reason() .
+               ". Remove $probe by hand, and let PHP (" . pq_php_user() . ') delete the files it makes there';
+    }
+    if (!$written) return pq_cannot_write($label, $dir, 'the disk is full or over its quota');
+    if (!$locked) {
+        return "The site script cannot lock files in $label $dir (flock does not work there, as on some " .
+               'network file systems). Choose a folder on a local disk';
+    }
+    foreach ($files as $name) {
+        $path = "$dir/$name";
+        if (file_exists($path) && !is_writable($path)) {
+            return "The site script cannot write its file $path: PHP runs as " . pq_php_user() . '; the file ' .
+                   pq_owner_words($path) . ". Remove it (the script makes it again) or let PHP write it";
+        }
+    }
+    return '';
 }
 
 function pq_email(array $c): void {

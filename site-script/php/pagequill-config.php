@@ -1,8 +1,11 @@
 <?php
 // Pagequill site script settings. Put this file OUTSIDE your website: by default in the folder
 // above the site's folder (the one that holds pagequill/), or wherever PQ_CONFIG_FILE at the
-// top of pagequill/index.php points. Make it readable by its owner only: chmod 600.
-// The script refuses to run while this file lies inside the website or anyone may read it.
+// top of pagequill/index.php points. Only the user PHP runs as may read it: chmod 600 where PHP
+// runs as your own user (most shared hosting); where it runs as another user (www-data on a
+// server of your own), give the file that user's group and chmod 640. The script refuses to
+// run while this file lies inside the website or every user may read it, and its check
+// (pqtool check-site) names the user and the fix when PHP cannot read it.
 //
 // Only password, flags and backup_dir need to be set; every other line may be deleted and then
 // takes the value shown.
@@ -11,6 +14,7 @@ return [
     // Pagequill proves it knows the password by hashing it with a fresh pass key, so the
     // script needs the password itself - a stored hash of it cannot work with this protocol.
     // That is why this file must stay out of the website and unreadable to others.
+    // At least 8 characters; the script refuses this template's 'change me'.
     'password' => 'change me',
 
     // Three letters, Y or N each:

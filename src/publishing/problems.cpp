@@ -21,6 +21,7 @@ void Problems::SetUp(const SiteStatus& status, std::string_view origUrl) {
   NumMessages = 0;
   host = TypedHost(origUrl);
   siteProblem_ = status.Problem;
+  siteTrouble_ = status.SetUpTrouble;
   notices_.clear();
   int y = kGap;
   auto show = [&](ProblemNotice notice, bool blocks) {
@@ -54,6 +55,14 @@ ProblemNoticeText Problems::Text(ProblemNotice notice) const {
                 "Pagequill did not use the answer of website " + host + ", so nothing can be published there.",
                 "Why?", "Website Not Trusted",
                 siteProblem_ + "\n\nNothing was sent. Your website designer or host can put this right." + visit,
+                helpAddress_};
+      if (!siteTrouble_.empty())
+        return {"Publishing not set up",
+                "Website " + host + " has a site script for publishing, but it is not working yet. You should "
+                "speak to your website designer.",
+                "More Info", "Website Not Setup",
+                "The site script that publishes your changes is installed on the website, but it is not "
+                "working yet:\n\n" + siteTrouble_ + "\n\nYour website designer can put this right." + visit,
                 helpAddress_};
       return {"Publishing not set up",
               "Website " + host + " has not been set up for publishing. You should speak to your website designer.",

@@ -56,6 +56,7 @@ class Problems {
  private:
   std::string helpAddress_;
   std::string siteProblem_;  // why the site script's answer was refused, if it was
+  std::string siteTrouble_;  // what the installed site script says is wrong, if anything
   std::vector<Placed> notices_;
   int okButtonTop_ = 0;
 };

@@ -9,6 +9,7 @@
 #include "pageprep/time_stamp.h"
 #include "pageprep/url_ops.h"
 #include "publishing/site_replies.h"
+#include "publishing/site_setup_trouble.h"
 
 namespace pq {
 
@@ -59,6 +60,7 @@ void CheckSite(SiteStatus& status, const EditDocumentFacts& document, FrameTable
   status.LinkTextEditable = reply.LinkTextEditable;
   status.PasswordEmailAllowed = reply.PasswordEmailAllowed;
   status.EditableByDefault = reply.EditableByDefault;
+  status.SetUpTrouble = reply.SiteReady ? "" : SetUpTrouble(answer.status, answer.text);
 
   std::string fullPath = GetMarker(document.outerHTML, "FullPath");
   if (fullPath.empty()) fullPath = AsciiLower(FullPathOf(origUrl, fetch));

@@ -23,6 +23,9 @@ struct SiteStatus {
   // Why the site script's answer could not be used (an untrusted certificate, a redirect to
   // another site), one sentence; "" when it could.
   std::string Problem;
+  // What is wrong with a site script that is installed but not working (its own refusal, its
+  // source sent as text, a failure), for the designer; "" when it works or is not there.
+  std::string SetUpTrouble;
 };
 
 // The host of a page address in lower case, with its port if written ("127.0.0.1:8080"); ""

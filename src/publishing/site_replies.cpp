@@ -31,9 +31,35 @@ std::vector<std::string> ReplyFields(std::string_view reply) {
   return fields;
 }
 
+bool IsScriptSource(std::string_view reply) {
+  // A running script never sends its own opening tag; its source starts with it.
+  return reply.substr(0, 4096).find("<?php") != std::string_view::npos;
+}
+
+std::string ScriptRefusal(std::string_view reply) {
+  constexpr std::size_t kLongest = 1200;
+  const std::string_view text = TrimWhitespace(reply.substr(0, 8192));
+  if (text.size() < 5 || text.rfind("@@", 0) != 0 || text.substr(text.size() - 2) != "@@") return "";
+  const std::string_view inner = text.substr(2, text.size() - 4);
+  if (inner.empty() || inner.find("@@") != std::string_view::npos || inner == "ok") return "";
+  std::string message(inner.substr(0, kLongest));
+  for (char& c : message) {
+    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = ' ';
+  }
+  if (inner.size() > kLongest) message += "...";
+  return message;
+}
+
+std::optional<std::string> CheckFact(const CheckReply& reply, std::string_view name) {
+  for (const auto& [n, value] : reply.facts) {
+    if (n == name) return value;
+  }
+  return std::nullopt;
+}
+
 CheckReply ParseCheckReply(std::string_view reply) {
   CheckReply r;
-  if (reply.find("@@ok@@") == std::string_view::npos) return r;
+  if (reply.find("@@ok@@") == std::string_view::npos || IsScriptSource(reply)) return r;
   auto flag = [&](std::size_t i) {
     const auto field = ReplyField(reply, i);
     return field && field->size() == 1 && ((*field)[0] == 'Y' || (*field)[0] == 'y');
@@ -42,6 +68,14 @@ CheckReply ParseCheckReply(std::string_view reply) {
   r.LinkTextEditable = flag(2);
   r.PasswordEmailAllowed = flag(3);
   r.EditableByDefault = flag(4);
+  // A few facts at most: a reply of any size costs no more than these.
+  for (std::size_t i = 5; i < 21; ++i) {
+    const auto field = ReplyField(reply, i);
+    if (!field || !ReplyField(reply, i + 1)) break;  // the last field has no closing "@@"
+    const auto eq = field->find('=');
+    if (eq == std::string_view::npos || eq == 0 || field->size() > 200) continue;
+    r.facts.emplace_back(field->substr(0, eq), field->substr(eq + 1));
+  }
   return r;
 }
 

@@ -565,6 +565,91 @@ TEST_F(EditPaneTest, ASiteWithoutSiteScriptCannotPublish) {
   EXPECT_TRUE(fs::exists(pq::SettingUpHelpAddress().substr(7))) << "the help page is missing";
 }
 
+// A site script that is installed but set up wrongly: the notice says so, and its More Info
+// gives the script's own words (or, for a server that sends the PHP source, the cause), never
+// a missing password. The replies are those of the PHP script under Apache as hosting runs it.
+TEST_F(EditPaneTest, ADesignersSetUpMistakeIsNamedInMoreInfo) {
+  pqtest::ShotOnFailure shot;
+  const std::string source = pqtest::ReadFile(std::string(PQ_SOURCE_DIR) + "/site-script/php/index.php");
+  ASSERT_FALSE(source.empty());
+  const struct {
+    const char* name;
+    std::string reply;
+    const char* contentType;
+    const char* says;  // in the More Info message
+  } cases[] = {
+      {"1-configuration-unreadable",
+       "@@The site script is not set up: its configuration file /home/designer/pagequill-config.php exists, "
+       "but PHP, running as user www-data, cannot read it (it belongs to user designer, group designer, mode "
+       "0600). Let that user read it without letting everyone: chgrp www-data "
+       "/home/designer/pagequill-config.php && chmod 640 /home/designer/pagequill-config.php (or ask your host "
+       "how PHP reads your files; where PHP runs as your own user, chmod 600 is enough)@@",
+       "text/html", "The site script says: The site script is not set up: its configuration file "
+                    "/home/designer/pagequill-config.php exists, but PHP, running as user www-data, cannot read it"},
+      {"2-php-not-enabled", source, "application/x-httpd-php",
+       "The web server sent the site script's source code instead of running it: PHP is not enabled for the "
+       "folder /pagequill/."},
+      {"3-folder-not-writable",
+       "@@The site script cannot write in the backup folder (backup_dir) /home/designer/pagequill-backups: "
+       "Permission denied. PHP runs as user www-data; the folder belongs to user designer, group designer, mode "
+       "0755. Let PHP write there: chgrp www-data /home/designer/pagequill-backups && chmod g+rwxs "
+       "/home/designer/pagequill-backups (or ask your host how PHP is given write access to your files)@@",
+       "text/html", "The site script says: The site script cannot write in the backup folder (backup_dir) "
+                    "/home/designer/pagequill-backups: Permission denied. PHP runs as user www-data"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    pqtest::CannedHttpServer site;
+    site.Set("/index.htm", {200, "text/html", "<html><body><h1>Designer's site</h1><p>Opening hours.</p></body></html>"});
+    site.Set("/pagequill/", {200, c.contentType, c.reply});
+    ASSERT_TRUE(Load(site.url() + "/index.htm"));
+    EXPECT_FALSE(window_->site.SiteReady);
+    EXPECT_EQ(window_->site.Status, PageStatus::Editable) << "the script's source makes no page unsuitable";
+    ASSERT_EQ(window_->problems.NumMessages, 1);
+    EXPECT_EQ(window_->problems.Notices()[0].notice, ProblemNotice::NotSetUp);
+    const auto text = window_->problems.Text(ProblemNotice::NotSetUp);
+    EXPECT_EQ(text.text, "Website " + site.url().substr(7) +
+                             " has a site script for publishing, but it is not working yet. You should speak to "
+                             "your website designer.");
+    EXPECT_EQ(window_->edit->Status().Icon(), pq::EditStatusIcon::Cross);
+
+    pq::ProblemsDialog dialog(window_->problems, GTK_WINDOW(window_->Window()));
+    struct Seen {
+      pq::ProblemsDialog* dialog;
+      std::string name, title, text;
+    } seen{&dialog, c.name, "", ""};
+    g_timeout_add(1500, +[](gpointer d) -> gboolean {
+      auto* seen = static_cast<Seen*>(d);
+      pqtest::Shot("-" + seen->name + "-notice");
+      g_timeout_add(800, +[](gpointer d) -> gboolean {
+        auto* seen = static_cast<Seen*>(d);
+        GList* windows = gtk_window_list_toplevels();
+        for (GList* w = windows; w; w = w->next) {
+          if (!GTK_IS_MESSAGE_DIALOG(w->data) || !gtk_widget_get_visible(GTK_WIDGET(w->data))) continue;
+          seen->title = gtk_window_get_title(GTK_WINDOW(w->data));
+          gchar* text = nullptr;
+          g_object_get(w->data, "text", &text, nullptr);
+          seen->text = text ? text : "";
+          g_free(text);
+          pqtest::Shot("-" + seen->name + "-more-info");
+          gtk_dialog_response(GTK_DIALOG(w->data), GTK_RESPONSE_OK);
+        }
+        g_list_free(windows);
+        return G_SOURCE_REMOVE;
+      }, seen);
+      gboolean handled = FALSE;
+      g_signal_emit_by_name(seen->dialog->MoreInfoLinks[0], "activate-link", "more-info", &handled);
+      gtk_button_clicked(GTK_BUTTON(seen->dialog->OKbutton));
+      return G_SOURCE_REMOVE;
+    }, &seen);
+    dialog.Run();
+    EXPECT_EQ(seen.title, "Website Not Setup");
+    EXPECT_NE(seen.text.find(c.says), std::string::npos) << seen.text;
+    EXPECT_EQ(seen.text.find("needs to set up a password"), std::string::npos) << seen.text;
+    EXPECT_EQ(seen.text.find("<?php"), std::string::npos) << "the source itself is not shown";
+  }
+}
+
 TEST_F(EditPaneTest, PublishCompleteOpensThePublishedPage) {
   pqtest::ShotOnFailure shot;
   const std::string url = site_->url() + "/about.htm";

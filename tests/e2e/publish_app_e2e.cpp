@@ -43,6 +43,9 @@ using pqtest::WindowTitled;
 
 bool Shown(GtkWindow* w) { return w && gtk_widget_get_mapped(GTK_WIDGET(w)); }
 
+// The site's password: long enough for the PHP script, which refuses one under 8 characters.
+constexpr const char* kPassword = "demo-pass";
+
 class PublishApp : public ::testing::Test {
  public:
   static void SetUpTestSuite() {
@@ -60,6 +63,7 @@ class PublishApp : public ::testing::Test {
     std::filesystem::create_directories(backup_);
     pqtest::SiteServer::Options o;
     o.backupDir = backup_;
+    o.password = kPassword;
     o.php = pqtest::SiteServer::PhpRequested();
     if (tls) {
       o.tlsCert = tls->cert;
@@ -134,7 +138,7 @@ class PublishApp : public ::testing::Test {
   static void TypeThePassword() {
     ClickWidget(pqtest::FindByName(GTK_WIDGET(WindowTitled("Publish")), "PasswordBox"));
     KeyNow("ctrl+a");
-    TypeNow("demo");
+    TypeNow(kPassword);
     KeyNow("Return");
   }
   static void EditTab() {
@@ -217,7 +221,7 @@ TEST_F(PublishApp, TypedTextIsPublishedAndNothingElseChanges) {
   const std::string id = W().EditPaneWidget().Control().InitialControl().id;
   const auto [from, to] = SourceRange(id);
   Xdo({"type", "--delay", "20", "Fresh "});
-  Publish("demo");
+  Publish(kPassword);
   const std::string after = Stored("index.htm");
   ASSERT_GT(after.size(), before.size());
   EXPECT_EQ(after.substr(0, from), before.substr(0, from));
@@ -252,7 +256,7 @@ TEST_F(PublishApp, AnEditedSpanKeepsItsSourceAndItsEventHandlers) {
   }, 10s));
   EditTab();
   Xdo({"type", "--delay", "20", "Fresh "});
-  Publish("demo");
+  Publish(kPassword);
   const std::string after = Stored("handlers.htm");
   EXPECT_NE(after.find("Fresh"), std::string::npos) << after;
   EXPECT_NE(after.find("<b onmouseover=\"this.title='bread'\">our bread</b> today.</p>"), std::string::npos)
@@ -298,7 +302,7 @@ TEST_F(PublishApp, WrongPasswordThenTheRightOneAndThePublishedPageInAPreviewWind
       .Then("back at the password form", [] { return !Shown(WindowTitled("Error")); },
             [] {
               // The wrong password is selected: typing replaces it.
-              TypeNow("demo");
+              TypeNow(kPassword);
               KeyNow("Return");
             })
       .Then("complete dialog shown", [] { return Shown(WindowTitled("Publishing Complete")); },
@@ -341,7 +345,7 @@ TEST_F(PublishApp, FramesetSendsOnlyTheFrameTypedIn) {
     return active && active->id.rfind("ZZZEDIT", 0) == 0;
   }, 10s)) << "the caret is not in the news frame";
   Xdo({"type", "--delay", "20", "Big "});
-  Publish("demo");
+  Publish(kPassword);
   for (const auto& [file, bytes] : before) {
     if (file == "frame-news.htm") {
       EXPECT_NE(Stored(file).find("Big "), std::string::npos);
@@ -370,7 +374,7 @@ TEST_F(PublishApp, Latin1PageStaysLatin1) {
       W().EditPaneWidget().Control().InitialControl().frame, id);
   ASSERT_TRUE(live);
   EXPECT_NE(live->html.find("\xC3\xA9\xE2\x82\xAC"), std::string::npos) << live->html;
-  Publish("demo");
+  Publish(kPassword);
   const std::string after = Stored("history.htm");
   EXPECT_EQ(after.substr(0, from), before.substr(0, from));
   EXPECT_EQ(after.substr(after.size() - (before.size() - to)), before.substr(to));
@@ -384,7 +388,7 @@ TEST_F(PublishApp, AnUntouchedPagePostsNothingAndCompletes) {
   const std::string before = Stored("about.htm");
   const int backups = FilesIn(backup_);
   EditTab();
-  Publish("demo");
+  Publish(kPassword);
   EXPECT_EQ(Stored("about.htm"), before);
   EXPECT_EQ(FilesIn(backup_), backups);
 }
@@ -472,7 +476,7 @@ void SecondEditorsChangeIsKept(const std::string& site, pqtest::FaultProxy* prox
     return html.find("eight to six") != std::string::npos && html.find("Fresh") != std::string::npos;
   }, 20s));
 
-  PublishApp::Publish("demo");
+  PublishApp::Publish(kPassword);
   const std::string both = PublishApp::Stored("hours.htm");
   EXPECT_NE(both.find("Fresh"), std::string::npos) << both;
   EXPECT_NE(both.find("Open eight to six."), std::string::npos) << both;
@@ -484,7 +488,7 @@ void SecondEditorsChangeIsKept(const std::string& site, pqtest::FaultProxy* prox
 
   // Nothing typed since: the second Publish posts nothing and completes.
   const int after = FilesIn(PublishApp::BackupFolder());
-  PublishApp::Publish("demo");
+  PublishApp::Publish(kPassword);
   EXPECT_EQ(PublishApp::Stored("hours.htm"), both);
   EXPECT_EQ(FilesIn(PublishApp::BackupFolder()), after);
 }
@@ -605,13 +609,13 @@ TEST_F(PublishApp, EarlierVersionsListPreviewRestoreAndUndo) {
   EXPECT_TRUE(gtk_widget_get_visible(W().EarlierVersionsButton()));
   EXPECT_TRUE(gtk_widget_get_sensitive(W().EarlierVersionsButton()));
   Xdo({"type", "--delay", "20", "First "});
-  Publish("demo");
+  Publish(kPassword);
   const std::string first = Stored("versions.htm");
   ASSERT_NE(first.find("First "), std::string::npos);
   Open("versions.htm");
   EditTab();
   Xdo({"type", "--delay", "20", "Second "});
-  Publish("demo");
+  Publish(kPassword);
   ASSERT_NE(Stored("versions.htm").find("Second "), std::string::npos);
 
   std::vector<std::string> rows;
@@ -623,7 +627,7 @@ TEST_F(PublishApp, EarlierVersionsListPreviewRestoreAndUndo) {
               GtkWidget* form = GTK_WIDGET(WindowTitled("Earlier Versions - Password"));
               ClickWidget(pqtest::FindByName(form, "PasswordBox"));
               KeyNow("ctrl+a");
-              TypeNow("demo");
+              TypeNow(kPassword);
               KeyNow("Return");
             })
       .Then("list shown", [] { return Shown(WindowTitled("Earlier Versions")); },
@@ -699,7 +703,7 @@ TEST_F(PublishApp, EarlierVersionsListPreviewRestoreAndUndo) {
               ClickWidget(pqtest::FindByName(GTK_WIDGET(WindowTitled("Earlier Versions - Password")),
                                              "PasswordBox"));
               KeyNow("ctrl+a");
-              TypeNow("demo");
+              TypeNow(kPassword);
               KeyNow("Return");
             })
       .Then("list shown again", [] { return Shown(WindowTitled("Earlier Versions")); },
@@ -739,7 +743,7 @@ TEST_F(PublishApp, EarlierVersionsDisabledWhereTheSiteScriptIsTooOld) {
               ClickWidget(pqtest::FindByName(GTK_WIDGET(WindowTitled("Earlier Versions - Password")),
                                              "PasswordBox"));
               KeyNow("ctrl+a");
-              TypeNow("demo");
+              TypeNow(kPassword);
               KeyNow("Return");
             })
       .Then("told the script is too old", [] { return Shown(WindowTitled("Earlier Versions")); },
@@ -875,7 +879,7 @@ TEST_F(PublishApp, ACancelledPostTheWebsiteStoredEndsAsAnyPublication) {
   }, 20s));
 
   proxy.SetFault(pqtest::FaultProxy::Fault::None);
-  Publish("demo");
+  Publish(kPassword);
   EXPECT_EQ(proxy.Publications(), 1) << "a second Publish without typing posts nothing";
   EXPECT_EQ(Stored("about.htm"), stored);
 

@@ -416,6 +416,22 @@ TEST_F(PublishingDialogs, ForgottenPasswordIsMailed) {
   EXPECT_NE(pqtest::ReadFile(temp.path() + "/mail.txt").find("demo"), std::string::npos);
 }
 
+TEST_F(PublishingDialogs, ForgottenPasswordIsOfferedOnlyWhereTheSiteAllowsIt) {
+  ASSERT_TRUE(host->Prepare({Url("index.htm"), {}}));
+  for (const bool allowed : {false, true}) {
+    host->emailAllowed = allowed;
+    pq::Password form(nullptr, *host);
+    bool visible = !allowed;
+    Script script;
+    script.Then("password form shown", [&] { return Shown(form.Window()); }, [&] {
+      visible = gtk_widget_get_visible(form.LabelForgot);
+      ClickWidget(form.CancelButton);
+    });
+    EXPECT_EQ(PublishWith(form, script), pq::Password::Result::Cancelled);
+    EXPECT_EQ(visible, allowed) << "second flag " << (allowed ? "Y" : "N");
+  }
+}
+
 TEST_F(PublishingDialogs, FramesetSendsOnlyTheEditedFrame) {
   const pqtest::FrameShape shape{
       Url("frames.htm"),

@@ -107,6 +107,26 @@ TEST(Problems, ARefusedAnswerOfTheSiteScriptIsExplained) {
   EXPECT_EQ(p.Text(ProblemNotice::NotSetUp).heading, "Publishing not set up");
 }
 
+TEST(Problems, AnInstalledScriptThatDoesNotWorkIsExplained) {
+  pq::SiteStatus site;
+  site.SetUpTrouble = "The site script says: the backup folder /b cannot be written";
+  pq::Problems p("file:///help.htm");
+  p.SetUp(site, "http://shop.test/a.htm");
+  EXPECT_FALSE(p.OKtoPublish);
+  const auto notice = p.Text(ProblemNotice::NotSetUp);
+  EXPECT_EQ(notice.heading, "Publishing not set up");
+  EXPECT_EQ(notice.text, "Website shop.test has a site script for publishing, but it is not working yet. You "
+                         "should speak to your website designer.");
+  EXPECT_EQ(notice.moreInfoTitle, "Website Not Setup");
+  EXPECT_EQ(notice.moreInfoMessage,
+            "The site script that publishes your changes is installed on the website, but it is not working "
+            "yet:\n\nThe site script says: the backup folder /b cannot be written\n\nYour website designer can "
+            "put this right. Your website designer may wish to read \"Setting up publishing\" in Pagequill's "
+            "help for more information");
+  EXPECT_EQ(notice.moreInfoHelp, "file:///help.htm");
+  EXPECT_EQ(notice.moreInfoMessage.find("password"), std::string::npos) << "no password is missing";
+}
+
 TEST(Problems, PublishedAddressCaption) {
   const struct {
     const char* url;

@@ -85,6 +85,39 @@ TEST(SiteCheck, ReplyFillsTheStatusOrTheDefaults) {
   }
 }
 
+TEST(SiteCheck, WhatAnInstalledScriptSaysIsWrongIsKept) {
+  const struct {
+    const char* reply;
+    unsigned status;
+    const char* trouble;  // the start of SetUpTrouble
+  } cases[] = {
+      {"@@The site script is not set up: no password in the configuration file@@", 200,
+       "The site script says: The site script is not set up: no password"},
+      {"<?php\n// Pagequill site script\necho '@@ok@@Y@@Y@@Y@@';", 200,
+       "The web server sent the site script's source code instead of running it"},
+      {"", 500, "The site script at /pagequill/ exists but failed (HTTP 500) without saying why."},
+      {"<h1>Not Found</h1>", 404, ""},
+      {"@@ok@@Y@@N@@Y@@", 200, ""},
+  };
+  for (const auto& c : cases) {
+    pq::FetchedPage answer(c.reply);
+    answer.status = c.status;
+    pq::SiteStatus status;
+    pq::FrameTable frames;
+    pq::CheckSite(status, {EditDocument("http://s.test/a.htm", "http://s.test/a.htm", ""), 0}, frames,
+                  [&](const std::string&) { return answer; });
+    EXPECT_EQ(status.SetUpTrouble.rfind(c.trouble, 0), 0u) << c.reply << ": " << status.SetUpTrouble;
+    if (!*c.trouble) {
+      EXPECT_EQ(status.SetUpTrouble, "") << c.reply;
+    }
+    // The script's source is never ready, and its made-up flags do not make the page unsuitable.
+    if (c.reply[0] == '<' && c.reply[1] == '?') {
+      EXPECT_FALSE(status.SiteReady);
+      EXPECT_EQ(status.Status, PageStatus::Editable);
+    }
+  }
+}
+
 TEST(SiteCheck, ARefusedAnswerIsKeptWithTheStatus) {
   pq::FetchedPage refused;
   refused.failed = true;

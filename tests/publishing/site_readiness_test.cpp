@@ -36,9 +36,15 @@ TEST(SiteReadiness, AReadySiteInWords) {
             "Link texts:       may be changed\n"
             "Password e-mail:  not offered (flag 2 is N)\n"
             "Pages:            editable unless marked <meta name=\"pqedit\" content=\"n\">\n"
+            "Folders:          not tested (this site script is older and does not test them)\n"
             "Pass key:         issued\n"
             "Version:          pagequill-site 0.1\n"
             "Ready to publish.\n");
+  // A script that tests its folders says so; an older one is not taken to have done it.
+  auto tested = ReadySite();
+  tested.check = Ok("@@ok@@Y@@N@@Y@@writable=pages,backups,state@@");
+  EXPECT_EQ(Line(pq::JudgeSite(tested), "Folders"),
+            "the site script made and removed a probe file in each of: pages,backups,state");
 }
 
 TEST(SiteReadiness, WhatStopsPublishing) {
@@ -54,8 +60,22 @@ TEST(SiteReadiness, WhatStopsPublishing) {
       {"an ordinary page answers", [](auto& a) { a.check = Ok("<html>Welcome</html>"); },
        "Set up", "no. The answer to the check is not a site script's: \"<html>Welcome</html>\"", false},
       {"the script refuses to run", [](auto& a) { a.check = Ok("@@The configuration file is world-readable@@"); },
-       "Set up", "no. The answer to the check is not a site script's: \"The configuration file is world-readable\"",
-       false},
+       "Set up", "no. The site script says: The configuration file is world-readable", false},
+      {"the same refusal to every request",
+       [](auto& a) { a.check = *(a.passKey = *(a.version = Ok("@@The site script is not set up: no password@@"))); },
+       "Pass key", "not issued: the site script gives the same answer as to the check", false},
+      {"PHP not enabled: the source is sent",
+       [](auto& a) { a.check = *(a.passKey = *(a.version = Ok("<?php\n// x\necho '@@ok@@' . $f[0] . '@@';"))); },
+       "Set up", "no. The web server sent the site script's source code instead of running it", false},
+      {"the script fails", [](auto& a) { a.check = *(a.passKey = Ok("", 500)); }, "Set up",
+       "no. The site script at /pagequill/ exists but failed (HTTP 500) without saying why.", false},
+      {"the script fails and says why",
+       [](auto& a) { a.passKey = Ok("@@The site script failed: Call to undefined function flock()@@", 500); },
+       "Pass key", "not issued: the site script failed (HTTP 500): \"The site script failed: Call", false},
+      {"a folder the script cannot write", [](auto& a) { a.check = Ok("@@The site script cannot write in the backup folder /b@@"); },
+       "Set up", "no. The site script says: The site script cannot write in the backup folder /b", false},
+      {"the folders tested", [](auto& a) { a.check = Ok("@@ok@@Y@@N@@Y@@writable=pages,backups@@"); },
+       "Folders", "the site script made and removed a probe file in each of: pages,backups", true},
       {"untrusted certificate",
        [](auto& a) {
          a.check = {false, 0, "", "The website's certificate is not trusted: it has expired.", "TLS error"};
@@ -66,7 +86,9 @@ TEST(SiteReadiness, WhatStopsPublishing) {
       {"nothing listens", [](auto& a) { a.check = {false, 0, "", "", "Connection refused"}; a.passKey.reset(); },
        "Reached", "no. The website did not answer (Connection refused).", false},
       {"no pass key", [](auto& a) { a.passKey = Ok("@@abc@@"); }, "Pass key",
-       "not issued. The site script answered \"abc\"", false},
+       "not issued. The site script says: \"abc\"", false},
+      {"no pass key, no message", [](auto& a) { a.passKey = Ok("<p>hello</p>"); }, "Pass key",
+       "not issued. The answer is not a site script's: \"<p>hello</p>\"", false},
       {"older script", [](auto& a) { a.version = Ok("@@Unknown request@@"); }, "Version", "not known", true},
       {"password right", [](auto& a) { a.verify = Ok("@@ok@@"); }, "Password", "right", true},
       {"password wrong", [](auto& a) { a.verify = Ok("@@Wrong password@@"); }, "Password",

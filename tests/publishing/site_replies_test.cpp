@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "support/file_text.h"
+
 namespace {
 
 TEST(SiteReplies, CheckReply) {
@@ -26,6 +28,47 @@ TEST(SiteReplies, CheckReply) {
     EXPECT_EQ(r.PasswordEmailAllowed, c.email) << c.reply;
     EXPECT_EQ(r.EditableByDefault, c.byDefault) << c.reply;
   }
+}
+
+TEST(SiteReplies, TheScriptsOwnSourceIsNeverACheckReply) {
+  // A server that does not run PHP sends index.php as text, "@@ok@@" and all.
+  const std::string source = pqtest::ReadFile(std::string(PQ_SOURCE_DIR) + "/site-script/php/index.php");
+  ASSERT_NE(source.find("@@ok@@"), std::string::npos);
+  EXPECT_TRUE(pq::IsScriptSource(source));
+  EXPECT_FALSE(pq::ParseCheckReply(source).SiteReady);
+  EXPECT_TRUE(pq::IsScriptSource("\xEF\xBB\xBF<?php echo '@@ok@@Y@@Y@@Y@@';"));
+  EXPECT_FALSE(pq::ParseCheckReply("<?php echo '@@ok@@Y@@Y@@Y@@';").SiteReady);
+  EXPECT_FALSE(pq::IsScriptSource("@@ok@@Y@@N@@Y@@writable=pages,backups,state@@"));
+}
+
+TEST(SiteReplies, FactsAfterTheFlags) {
+  const auto r = pq::ParseCheckReply("@@ok@@Y@@N@@Y@@writable=pages,backups,state@@later=1@@junk@@=x@@");
+  EXPECT_TRUE(r.SiteReady);
+  EXPECT_FALSE(r.PasswordEmailAllowed);
+  EXPECT_TRUE(r.EditableByDefault);  // the facts do not disturb the third flag
+  EXPECT_EQ(pq::CheckFact(r, "writable"), "pages,backups,state");
+  EXPECT_EQ(pq::CheckFact(r, "later"), "1");
+  EXPECT_EQ(pq::CheckFact(r, "junk"), std::nullopt);
+  EXPECT_EQ(pq::CheckFact(pq::ParseCheckReply("@@ok@@Y@@N@@Y@@"), "writable"), std::nullopt);
+  EXPECT_EQ(pq::CheckFact(pq::ParseCheckReply("@@ok@@Y@@N@@Y@@writable=pages"), "writable"), std::nullopt)
+      << "a fact cut short is not stated";
+}
+
+TEST(SiteReplies, TheScriptsOwnMessage) {
+  const std::pair<const char*, const char*> cases[] = {
+      {"@@The site script is not set up: no password@@", "The site script is not set up: no password"},
+      {"  @@Wrong password@@\n", "Wrong password"},
+      {"@@line\none@@", "line one"},
+      {"@@ok@@", ""},
+      {"@@ok@@Y@@N@@Y@@", ""},
+      {"<html>@@Refused@@</html>", ""},  // a page that happens to hold markers is no message
+      {"@@@@", ""},
+      {"@@unfinished", ""},
+      {"", ""},
+  };
+  for (const auto& [reply, message] : cases) EXPECT_EQ(pq::ScriptRefusal(reply), message) << reply;
+  const std::string longMessage = "@@" + std::string(5000, 'x') + "@@";
+  EXPECT_EQ(pq::ScriptRefusal(longMessage).size(), 1203u);
 }
 
 TEST(SiteReplies, PassKeyReply) {

@@ -1,10 +1,14 @@
 // The plain logic inside pagequill-site: pass keys, the wrong-password throttles,
-// charset sniffing and URL decoding.
+// charset sniffing, URL decoding and the check's folder probe.
 #include <gtest/gtest.h>
 
+#include <stdlib.h>
+
+#include <filesystem>
 #include <set>
 
 #include "site-script/content_types.h"
+#include "site-script/folder_access.h"
 #include "site-script/pass_keys.h"
 #include "site-script/password_throttle.h"
 #include "site-script/request_form.h"
@@ -279,6 +283,27 @@ TEST(RequestForm, APostAsksForOneKnownThingAndCarriesItsFields) {
   EXPECT_EQ(fields[0].value, "a b");
   EXPECT_EQ(fields[1].name, "flag");
   EXPECT_EQ(fields[2].value, "A");
+}
+
+}  // namespace
+
+namespace {
+
+// The check's probe: a file made and removed, nothing left; a folder it cannot write is named
+// with the reason and the user the server runs as.
+TEST(FolderProbe, LeavesNothingAndNamesWhatFails) {
+  char tmpl[] = "/tmp/pq-probe-XXXXXX";
+  ASSERT_NE(mkdtemp(tmpl), nullptr);
+  const std::filesystem::path folder = tmpl;
+  EXPECT_EQ(pq::site::ProbeFolder("the backup folder", folder), "");
+  EXPECT_TRUE(std::filesystem::is_empty(folder));
+  const std::string missing = pq::site::ProbeFolder("the backup folder", folder / "gone");
+  EXPECT_EQ(missing.rfind("The site script cannot write in the backup folder " + (folder / "gone").string() +
+                              ": No such file or directory. pagequill-site runs as user ",
+                          0),
+            0u)
+      << missing;
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace

@@ -19,8 +19,8 @@ TEST_F(SiteProtocol, AnswersEachRequestType) {
   pqtest::SiteServer server(site.ServerOptions());
   ASSERT_TRUE(server.ok());
   auto c = Client(server);
-  EXPECT_EQ(Get(c, "/pagequill/?type=check&now=10122026120000"), "@@ok@@Y@@N@@Y@@");
-  EXPECT_EQ(Get(c, "/pagequill?type=check&now=10122026120000"), "@@ok@@Y@@N@@Y@@");
+  EXPECT_EQ(Get(c, "/pagequill/?type=check&now=10122026120000"), "@@ok@@Y@@N@@Y@@writable=pages,backups@@");
+  EXPECT_EQ(Get(c, "/pagequill?type=check&now=10122026120000"), "@@ok@@Y@@N@@Y@@writable=pages,backups@@");
   EXPECT_EQ(Get(c, "/pagequill/?type=email&now=10122026120000"),
             "@@Password e-mail is not allowed on this site@@");
   EXPECT_EQ(Get(c, "/pagequill/?type=nonsense&now=1"), "@@Unknown request@@");
@@ -54,7 +54,7 @@ TEST_F(SiteProtocol, CheckRepliesWithConfiguredFlagsAndVendorCheckIsOptional) {
   pqtest::SiteServer server(options);
   ASSERT_TRUE(server.ok());
   auto c = Client(server);
-  EXPECT_EQ(Get(c, "/pagequill/?type=check&now=1"), "@@ok@@N@@Y@@N@@");
+  EXPECT_EQ(Get(c, "/pagequill/?type=check&now=1"), "@@ok@@N@@Y@@N@@writable=pages,backups@@");
   auto r = c.Get("/check.php?now=1");
   ASSERT_TRUE(r);
   EXPECT_EQ(r->status, 404);
@@ -259,7 +259,7 @@ TEST_F(SiteProtocol, OversizedBodyIsRefused) {
   ASSERT_TRUE(r);
   EXPECT_EQ(r->body, "@@Page too large@@");
   // The connection stays usable: the rest of the body was drained, not left to be parsed.
-  EXPECT_EQ(Get(c, "/pagequill/?type=check&now=1"), "@@ok@@Y@@N@@Y@@");
+  EXPECT_EQ(Get(c, "/pagequill/?type=check&now=1"), "@@ok@@Y@@N@@Y@@writable=pages,backups@@");
   EXPECT_EQ(site.Snapshot(), before);
   // A page within the limit still goes through on a fresh connection.
   auto c2 = Client(server);

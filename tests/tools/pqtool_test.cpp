@@ -168,6 +168,21 @@ TEST(Pqtool, HttpsWithTheExtraAuthorityAndNoOther) {
   }
 }
 
+// The designers' help page tells them to run pqtool: it is installed beside the program, and
+// says so itself.
+TEST(Pqtool, IsInstalledWithTheProgram) {
+  pqtest::PrivateTemp temp;
+  const std::string prefix = temp.path() + "/prefix";
+  const auto install = RunCommand({"cmake", "--install", std::string(PQ_BIN_DIR) + "/..", "--prefix", prefix});
+  ASSERT_EQ(install.exitCode, 0) << install.out << install.err;
+  for (const char* program : {"pagequill", "pagequill-site", "pqtool"})
+    EXPECT_TRUE(std::ifstream(prefix + "/bin/" + program).good()) << program;
+  const auto help = RunCommand({prefix + "/bin/pqtool", "--help"});
+  EXPECT_EQ(help.exitCode, 0);
+  EXPECT_NE(help.out.find("Installed with Pagequill"), std::string::npos) << help.out;
+  EXPECT_NE(help.out.find("check-site URL"), std::string::npos) << help.out;
+}
+
 TEST(Pqtool, WrongCallsSayWhatWasWrongThenPrintUsageAndExitTwo) {
   const std::vector<std::pair<std::vector<std::string>, std::string>> cases = {
       {{}, "pqtool: no command given\n"},

@@ -113,6 +113,8 @@ Password::Result Password::Run() {
   gtk_entry_set_text(GTK_ENTRY(PasswordBox), remembered.c_str());
   gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(RememberCheckbox), !remembered.empty());
   gtk_widget_show_all(dialog_.get());
+  // Offered only where the site lets the password be e-mailed (its second flag).
+  gtk_widget_set_visible(LabelForgot, host_.PasswordEmailAllowed());
   gtk_widget_grab_focus(PasswordBox);
   CaretToEnd();
   for (;;) {

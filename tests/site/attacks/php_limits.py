@@ -18,7 +18,7 @@ import tempfile
 import time
 import urllib.parse
 
-PASSWORD = "owner"
+PASSWORD = "owner pass"  # the script refuses one under 8 characters
 TIMEOUT = 20
 POST_MAX = 1024 * 1024
 

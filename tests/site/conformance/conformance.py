@@ -132,7 +132,17 @@ class Suite:
     def check_reply(self):
         reply = self.s.get("type=check&now=1")
         f = self.a.flags
-        assert reply == "@@ok@@%s@@%s@@%s@@" % (f[0], f[1], f[2]), reply
+        flags = "@@ok@@%s@@%s@@%s@@" % (f[0], f[1], f[2])
+        assert reply.startswith(flags), reply
+        # Newer scripts add name=value facts after the flags, each closed by "@@".
+        facts = reply[len(flags):]
+        assert re.fullmatch(r"([a-z]+=[^@]*@@)*", facts), reply
+        if "writable=" in facts:
+            folders = re.search(r"writable=([^@]*)@@", facts).group(1).split(",")
+            assert "pages" in folders and "backups" in folders, reply
+        if self.a.root:
+            left = [n for n in os.listdir(self.a.root) if n.startswith(".pagequill-probe")]
+            assert not left, "probe files left in the site: %r" % left
 
     def unknown_request(self):
         self.refused(self.s.get("type=nonsense"), "@@", "unknown request")
@@ -274,6 +284,25 @@ class Suite:
         self.publish_ok(file, whole, extra=[("htmlmd5", hashlib.md5(whole).hexdigest())])
         assert self.s.stored(file) == whole
 
+    def temporary_files_not_served(self):
+        """A temporary file left by a killed write (.htpq-... beside the page) is never served,
+        not even by a web server's default configuration (Apache refuses every .ht* name)."""
+        if not self.a.root:
+            raise Skip("no --root given")
+        left = os.path.join(self.a.root, ".htpq-0123456789ab")
+        with open(left, "wb") as f:
+            f.write(b"<p>half a page</p>")
+        try:
+            try:
+                with urllib.request.urlopen(self.s.base + "/.htpq-0123456789ab", timeout=TIMEOUT) as r:
+                    status = r.status
+            except urllib.error.HTTPError as e:
+                status = e.code
+            assert status in (403, 404), status
+        finally:
+            if os.path.exists(left):
+                os.unlink(left)
+
     def revisions_of_one_page(self):
         """A page whose name extends another's (a.htm and a.htm.20240101-000000.htm) keeps its own
         revisions: the other's are never listed, restored nor pruned with them."""
@@ -388,12 +417,13 @@ class Suite:
     def config_refusals(self):
         if not self.a.config_file:
             raise Skip("no configuration file (not the PHP script)")
+        mode = os.stat(self.a.config_file).st_mode & 0o7777  # 0600, or 0640 for another PHP user
         os.chmod(self.a.config_file, 0o644)
         try:
             self.refused(self.s.get("type=check"), "refuses to run", "world-readable configuration")
             self.refused(self.s.get("type=passkey"), "refuses to run", "world-readable configuration")
         finally:
-            os.chmod(self.a.config_file, 0o600)
+            os.chmod(self.a.config_file, mode)
         assert self.s.get("type=check").startswith("@@ok@@")
         if self.a.root:
             # The configuration moved into the site, reached through a link at its usual place.
@@ -594,6 +624,7 @@ class Suite:
             ("malformed requests: own messages, no key spent", self.request_rules),
             ("htmlmd5: a damaged page is not stored", self.html_md5),
             ("revisions belong to one page", self.revisions_of_one_page),
+            ("temporary files never served", self.temporary_files_not_served),
             ("encoded name and subfolder", self.encoded_name_and_subfolder),
             ("dated backup outside the site", self.backup_of_replaced_page),
             ("file mode kept on replace", self.mode_kept),
@@ -637,7 +668,7 @@ def read_or_empty(path):
         return b""
 
 
-def main():
+def arguments(argv=None):
     p = argparse.ArgumentParser(description=__doc__)
     p.add_argument("--url", required=True, help="base address, http://127.0.0.1:PORT")
     p.add_argument("--password", required=True)
@@ -654,10 +685,14 @@ def main():
     p.add_argument("--lockout-seconds", type=float, default=900)
     p.add_argument("--site-guesses", type=int, default=40, help="addresses tried for a site-wide limit")
     p.add_argument("--site-max-delay", type=float, default=60)
-    args = p.parse_args()
+    args = p.parse_args(argv)
     if urllib.parse.urlparse(args.url).hostname != "127.0.0.1":
         sys.exit("the suite only talks to 127.0.0.1")
-    return Suite(Site(args)).all()
+    return args
+
+
+def main():
+    return Suite(Site(arguments())).all()
 
 
 if __name__ == "__main__":
