@@ -103,6 +103,10 @@ class ApachePhp:
             '<FilesMatch "\\.php$">',
             "    SetHandler application/x-httpd-php",
             "</FilesMatch>",
+            # As Debian's apache2.conf has it: no .htaccess, .htpasswd or temporary .htpq-... file is served.
+            '<FilesMatch "^\\.ht">',
+            "    Require all denied",
+            "</FilesMatch>",
             "php_admin_value error_log %s" % php_quote(os.path.join(self.top, "php.log")),
             "php_admin_flag display_errors off",
         ]

@@ -284,6 +284,25 @@ class Suite:
         self.publish_ok(file, whole, extra=[("htmlmd5", hashlib.md5(whole).hexdigest())])
         assert self.s.stored(file) == whole
 
+    def temporary_files_not_served(self):
+        """A temporary file left by a killed write (.htpq-... beside the page) is never served,
+        not even by a web server's default configuration (Apache refuses every .ht* name)."""
+        if not self.a.root:
+            raise Skip("no --root given")
+        left = os.path.join(self.a.root, ".htpq-0123456789ab")
+        with open(left, "wb") as f:
+            f.write(b"<p>half a page</p>")
+        try:
+            try:
+                with urllib.request.urlopen(self.s.base + "/.htpq-0123456789ab", timeout=TIMEOUT) as r:
+                    status = r.status
+            except urllib.error.HTTPError as e:
+                status = e.code
+            assert status in (403, 404), status
+        finally:
+            if os.path.exists(left):
+                os.unlink(left)
+
     def revisions_of_one_page(self):
         """A page whose name extends another's (a.htm and a.htm.20240101-000000.htm) keeps its own
         revisions: the other's are never listed, restored nor pruned with them."""
@@ -605,6 +624,7 @@ class Suite:
             ("malformed requests: own messages, no key spent", self.request_rules),
             ("htmlmd5: a damaged page is not stored", self.html_md5),
             ("revisions belong to one page", self.revisions_of_one_page),
+            ("temporary files never served", self.temporary_files_not_served),
             ("encoded name and subfolder", self.encoded_name_and_subfolder),
             ("dated backup outside the site", self.backup_of_replaced_page),
             ("file mode kept on replace", self.mode_kept),

@@ -557,7 +557,7 @@ def main():
             kinds[out[0][1][:40]] = kinds.get(out[0][1][:40], 0) + 1
         print("random: %d requests, %d disagreements (%.0f s in all)" % (
             a.requests, disagreements - corpus_done, time.time() - began))
-        print("outcomes seen: " + ", ".join("%s %d" % (k or "-", n) for k, n in sorted(kinds.items(), key=lambda e: -e[1])))
+        print("outcomes seen: " + ", ".join("%s %d" % (repr(k)[1:-1] or "-", n) for k, n in sorted(kinds.items(), key=lambda e: -e[1])))
         if disagreements:
             print("FAILED: %d disagreements; replay with --start %d" % (disagreements, start))
         return 1 if disagreements else 0
