@@ -19,7 +19,7 @@ enum class EditTimer {
 inline constexpr std::chrono::milliseconds kTimer2Interval{10};
 inline constexpr std::chrono::milliseconds kTimer3Interval{10};
 inline constexpr std::chrono::milliseconds kRefocusLimit{500};
-inline constexpr std::chrono::milliseconds kTypingPause{1000};
+inline constexpr std::chrono::milliseconds kTypingPause{2000};
 
 // The engine's own editing commands (they act on the focused document's selection).
 enum class EngineCommand { kCut, kCopy, kPaste };

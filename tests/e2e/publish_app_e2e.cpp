@@ -679,6 +679,13 @@ TEST_F(PublishApp, EarlierVersionsListPreviewRestoreAndUndo) {
               // In front of the dialog, which stays under it.
               pq::PreviewWindow* w = pq::PreviewWindow::Newest();
               EXPECT_EQ(gtk_window_get_transient_for(w->Window()), WindowTitled("Earlier Versions"));
+              // Esc closes it (it covers the dialog on this display without a window manager).
+              ClickWidget(w->View().Widget());
+              pqtest::Pump(200);
+              KeyNow("Escape");
+            })
+      .Then("preview closed", [] { return pq::PreviewWindow::Count() == 0; },
+            [] {
               // The same version beside the page now.
               ClickWidget(pqtest::FindByName(GTK_WIDGET(WindowTitled("Earlier Versions")), "CompareButton"));
             })

@@ -67,14 +67,14 @@ MainFormWindow::MainFormWindow(Settings& settings, const std::string& homePage, 
   browse_ = std::make_unique<BrowseControlWidget>(state_, frames_, fetch);
   browse_->View().SetHomePage(homePage);
   edit_ = std::make_unique<EditPaneLink>(state_, frames_, std::move(fetch));
-  // The two pages are heard by what they are, whatever the page's title.
-  atk_object_set_name(gtk_widget_get_accessible(browse_->View().Widget()), kBrowsePageName);
-  atk_object_set_name(gtk_widget_get_accessible(edit_->View().Widget()), kEditPageName);
   const skin::MainWindowLayout& l = skin_->Layout();
   // The edit pane lies exactly over the browse pane; only one of them is visible.
   skin_->Put(browse_->Widget(), l.pane.x, l.pane.y);
   skin_->Put(edit_->Widget(), l.pane.x, l.pane.y);
   PlacePanes(l);
+  // The two pages are heard by what they are, whatever the page's title.
+  atk_object_set_name(gtk_widget_get_accessible(browse_->View().Widget()), kBrowsePageName);
+  atk_object_set_name(gtk_widget_get_accessible(edit_->View().Widget()), kEditPageName);
   WireEvents();
   WireKeys();
   UpdateEarlierVersions();
