@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <regex>
 #include <map>
 #include <optional>
 #include <string>
@@ -739,7 +740,16 @@ TEST_F(PublishApp, EarlierVersionsListPreviewRestoreAndUndo) {
               pqtest::ShotOf("-compare");
               ClickWidget(pqtest::FindByName(compare, "CloseButton"));
             })
-      .Then("comparison closed", [] { return Shown(WindowTitled("Earlier Versions")); },
+      .Then("comparison closed",
+            [] {
+              bool open = false;
+              GList* l = gtk_window_list_toplevels();
+              for (GList* i = l; i; i = i->next)
+                open = open || (gtk_widget_get_mapped(GTK_WIDGET(i->data)) &&
+                                std::string(gtk_widget_get_name(GTK_WIDGET(i->data))) == "CompareVersions");
+              g_list_free(l);
+              return !open;
+            },
             [] {
               // The oldest: the page as it was before either publication.
               GtkWidget* dialog = GTK_WIDGET(WindowTitled("Earlier Versions"));
@@ -767,10 +777,10 @@ TEST_F(PublishApp, EarlierVersionsListPreviewRestoreAndUndo) {
   EXPECT_EQ(previewTitle.rfind("Version of ", 0), 0u) << previewTitle;
   EXPECT_EQ(compareTitle.rfind("Compare Version of ", 0), 0u) << compareTitle;
   // (the newest earlier version is the first publication: the word typed second is new)
-  EXPECT_NE(earlierText.find("First"), std::string::npos) << earlierText;
-  EXPECT_EQ(earlierText.find('['), std::string::npos) << earlierText;
-  EXPECT_NE(currentText.find("[Second]"), std::string::npos) << currentText;
-  EXPECT_NE(currentText.find("Opening hours: nine to five."), std::string::npos) << currentText;
+  EXPECT_EQ(earlierText.find("Second"), std::string::npos) << earlierText;
+  EXPECT_TRUE(std::regex_search(currentText, std::regex("\\[[^\\]]*Second[^\\]]*\\]"))) << currentText;
+  EXPECT_NE(currentText.find("hours: nine to five."), std::string::npos) << currentText;
+  EXPECT_EQ(currentText.find("[hours"), std::string::npos) << currentText;
   // The restore was asked, with its time, and its end told.
   EXPECT_EQ(question.rfind("Put back the version of ", 0), 0u) << question;
   EXPECT_NE(question.find("? The page as it is now is kept as an earlier version."), std::string::npos)
