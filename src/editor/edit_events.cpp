@@ -226,6 +226,15 @@ std::optional<SnapshotRead> SnapshotCandidate(const EditEventState& s) {
   return SnapshotRead{SpanRef{*s.currentDocument, s.currentSpanId}, s.visit};
 }
 
+UndoStepCue UndoStepCueOf(const DocumentEvent& event) {
+  if (event.type == "mouseup") return UndoStepCue::kCaretMoved;
+  if (event.type != "keydown" || event.ctrlKey) return UndoStepCue::kNone;
+  constexpr int kPageUp = 33, kDown = 40, kShift = 16, kAlt = 18, kTab = 9;
+  if (event.keyCode >= kPageUp && event.keyCode <= kDown) return UndoStepCue::kCaretMoved;
+  if ((event.keyCode >= kShift && event.keyCode <= kAlt) || event.keyCode == kTab) return UndoStepCue::kNone;
+  return UndoStepCue::kTyping;
+}
+
 bool TakeSnapshot(EditEventState& s, const SnapshotRead& read, const std::string& liveHtml) {
   const std::optional<SnapshotRead> now = SnapshotCandidate(s);
   if (!now || now->visit != read.visit || now->span != read.span) return false;

@@ -116,6 +116,12 @@ struct SnapshotRead {
   int visit = 0;
 };
 std::optional<SnapshotRead> SnapshotCandidate(const EditEventState& state);
+
+// What an event says about grouping changes into undo steps, as text editors group them:
+// a key that types (or deletes) continues the step, and a pause after it ends the step; a key
+// or a click that moves the caret ends the step at once.
+enum class UndoStepCue { kNone, kTyping, kCaretMoved };
+UndoStepCue UndoStepCueOf(const DocumentEvent& event);
 // With that span's live HTML: true when AddUndo must take read.span as it was on entry. False
 // when the caret moved on while the span was read.
 bool TakeSnapshot(EditEventState& state, const SnapshotRead& read, const std::string& liveHtml);

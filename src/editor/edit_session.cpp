@@ -1,5 +1,7 @@
 #include "editor/edit_session.h"
 
+#include <utility>
+
 #include "editor/formatting.h"
 #include "text/html_clipboard.h"
 
@@ -51,6 +53,11 @@ void EditSession::qEvent(const DocumentEvent& event) {
   }
   if (d.selectionChange && SelectionChange) SelectionChange(*d.selectionChange);
   if (d.showMenu) page_.ShowMenu(DocumentIdentity{event.frame, event.load}, d.menuX, d.menuY);
+  switch (UndoStepCueOf(event)) {
+    case UndoStepCue::kTyping: page_.ArmTimer(EditTimer::kTypingPause, kTypingPause); break;
+    case UndoStepCue::kCaretMoved: StartUndoStep(); break;
+    case UndoStepCue::kNone: break;
+  }
   if (d.shortcut != Shortcut::kNone) RunShortcut(d.shortcut);
   if (d.keepCaretAfterTab) page_.CollapseSelection(DocumentIdentity{event.frame, event.load});
   SchedulePendingWork();
@@ -78,8 +85,12 @@ void EditSession::SchedulePendingWork() {
 void EditSession::TimerFired(EditTimer timer) {
   switch (timer) {
     case EditTimer::kTimer2: DoPendingWork(); break;
-    case EditTimer::kTimer3: TakeSnapshotIfChanged(); break;
+    case EditTimer::kTimer3:
+      TakeSnapshotIfChanged();
+      if (std::exchange(commandStep_, false)) StartUndoStep();
+      break;
     case EditTimer::kRefocusLimit: RefocusDone(state_, false); break;
+    case EditTimer::kTypingPause: StartUndoStep(); break;
   }
 }
 
@@ -102,13 +113,25 @@ void EditSession::TakeSnapshotIfChanged() {
   if (live && TakeSnapshot(state_, *read, *live)) history_.AddUndo(read->span, state_.spanHtmlOnEntry);
 }
 
+void EditSession::StartUndoStep() {
+  TakeSnapshotIfChanged();
+  // Nothing changed since the step began: it goes on.
+  if (!state_.snapshotTaken || state_.currentSpanId.empty() || !state_.currentDocument) return;
+  const int visit = state_.visit;
+  const std::optional<std::string> live = page_.ReadHtml(*state_.currentDocument, state_.currentSpanId);
+  // The read lets events in: a caret that moved on meanwhile has begun a visit of its own.
+  if (live && state_.visit == visit) SpanRewritten(state_, *live);
+}
+
 DocumentIdentity EditSession::CommandDocument() const {
   // The selection lives in the document of the last event, which may be a frame.
   return state_.eventDocument.value_or(DocumentIdentity{});
 }
 
 void EditSession::Format(const char* command) {
+  StartUndoStep();
   page_.ExecCommand(CommandDocument(), command);
+  commandStep_ = true;
   page_.ArmTimer(EditTimer::kTimer3, kTimer3Interval);
 }
 
@@ -117,7 +140,9 @@ void EditSession::Italic() { Format("italic"); }
 void EditSession::Underline() { Format("underline"); }
 
 void EditSession::Edit_Cut() {
+  StartUndoStep();
   page_.RunEngineCommand(EngineCommand::kCut);
+  commandStep_ = true;
   page_.ArmTimer(EditTimer::kTimer3, kTimer3Interval);
 }
 
@@ -128,7 +153,9 @@ void EditSession::Edit_Paste() {
   if (!text || text->empty()) return;
   // Whatever the clipboard held, the page gets its text only, as HTML that shows exactly it.
   page_.PutHTMLClipboard(PlainTextToHtml(*text), std::string(kPastePrefix), std::string(kPasteSuffix), *text);
+  StartUndoStep();
   page_.RunEngineCommand(EngineCommand::kPaste);
+  commandStep_ = true;
   page_.ArmTimer(EditTimer::kTimer3, kTimer3Interval);
 }
 

@@ -60,12 +60,16 @@ class EditSession {
   void SchedulePendingWork();
   void DoPendingWork();
   void TakeSnapshotIfChanged();
+  // Ends the undo step under way in the current span: the next change starts a new one.
+  void StartUndoStep();
   void AfterHistoryChange(const std::optional<UndoEntry>& written);
   DocumentIdentity CommandDocument() const;
 
   EditingPage& page_;
   EditEventState state_;
   UndoHistory history_;
+  // A command changed the span: its change is a step of its own, ended by the next snapshot.
+  bool commandStep_ = false;
 };
 
 }  // namespace pq

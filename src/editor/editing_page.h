@@ -13,11 +13,13 @@ namespace pq {
 enum class EditTimer {
   kTimer2,       // deferred work: refocus a link, clear a selection
   kTimer3,       // the undo snapshot after the page applied the keystroke
-  kRefocusLimit  // how long a refocused link may take to report its focus
+  kRefocusLimit, // how long a refocused link may take to report its focus
+  kTypingPause   // no key typed for a while: the typing so far is one undo step
 };
 inline constexpr std::chrono::milliseconds kTimer2Interval{10};
 inline constexpr std::chrono::milliseconds kTimer3Interval{10};
 inline constexpr std::chrono::milliseconds kRefocusLimit{500};
+inline constexpr std::chrono::milliseconds kTypingPause{2000};
 
 // The engine's own editing commands (they act on the focused document's selection).
 enum class EngineCommand { kCut, kCopy, kPaste };

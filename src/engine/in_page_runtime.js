@@ -163,6 +163,33 @@
     }
     return false;
   };
+  // An inline frame is drawn around each line's piece of a span that wraps, and the pieces
+  // read as underlines: such a span is not framed; one on a single line is.
+  const frameWhole = (e) => {
+    const frame = e.__pqFrame || '';
+    e.style.border = frame && e.getClientRects().length <= 1 ? frame : '';
+  };
+  // A click right of a line's end in a paragraph puts the caret at the end of the editable
+  // text on that line (the engine would leave it in the paragraph, where nothing can be typed).
+  const caretToLineEnd = (d, ev) => {
+    const t = ev.target;
+    if (ev.button !== 0 || ev.detail > 1 || !t || !t.querySelectorAll || t.isContentEditable) return;
+    const sel = d.getSelection();
+    if (!sel || !sel.isCollapsed || !d.caretRangeFromPoint) return;
+    let best = null;
+    for (const e of t.querySelectorAll('[contenteditable="true"]')) {
+      for (const r of e.getClientRects()) {
+        if (ev.clientY < r.top || ev.clientY > r.bottom || r.right > ev.clientX) continue;
+        if (!best || r.right > best.r.right) best = { e, r };
+      }
+    }
+    if (!best) return;
+    const range = d.caretRangeFromPoint(best.r.right - 1, (best.r.top + best.r.bottom) / 2);
+    if (!range || !best.e.contains(range.startContainer)) return;
+    best.e.focus();
+    sel.removeAllRanges();
+    sel.addRange(range);
+  };
   const noClick = new WeakSet();
   const guarded = new WeakSet();
   const guardClicks = (d) => {
@@ -178,17 +205,18 @@
     innerHTML: (e, v) => { e.innerHTML = String(v); },
     contentEditable: (e, v) => { e.contentEditable = String(v); },
     border: (e, v) => {
-      e.style.border = String(v);
+      e.__pqFrame = String(v);
+      frameWhole(e);
       // The engine repaints only the changed part of an inline frame as text is typed, which
-      // leaves it in pieces: after every change of the span's contents it is drawn again whole.
+      // leaves it in pieces: after every change of the span's contents it is drawn again whole
+      // (or not at all, once the span wraps).
       if (!e.__pqFrameWatch && String(v)) {
         e.__pqFrameWatch = true;
         e.addEventListener('input', () => {
-          const frame = e.style.border;
-          if (!frame) return;
+          if (!e.__pqFrame) return;
           e.style.border = 'none';
           e.getBoundingClientRect();
-          e.style.border = frame;
+          frameWhole(e);
         });
       }
     },
@@ -255,6 +283,7 @@
                      'mouseup', 'selectionchange', 'focusin']) {
       d.addEventListener(t, onEvent, true);
     }
+    d.addEventListener('mouseup', (ev) => caretToLineEnd(d, ev));
     return true;
   };
 

@@ -45,7 +45,7 @@ ProblemNoticeText Problems::Text(ProblemNotice notice) const {
   switch (notice) {
     case ProblemNotice::PageUnsuitable:
       return {"Page Unsuitable", "This page is not suitable for publishing to the Internet.",
-              "More Info . . .", "Page Unsuitable",
+              "More Info", "Page Unsuitable",
               "Most pages can be published to the Internet, however, some pages are not suitable. "
               "You should speak to your Website designer to see whether your page can be made "
               "suitable for publishing." + visit, helpAddress_};
@@ -66,7 +66,7 @@ ProblemNoticeText Problems::Text(ProblemNotice notice) const {
                 helpAddress_};
       return {"Publishing not set up",
               "Website " + host + " has not been set up for publishing. You should speak to your website designer.",
-              "More Info", "Website Not Setup",
+              "More Info", "Website Not Set Up",
               "Your website designer needs to set up a password to enable you to publish changes "
               "to your website." + visit, helpAddress_};
     case ProblemNotice::PartUnsuitable:

@@ -114,7 +114,10 @@ void MainForm::OnEarlyFrameCopy(const FramePath& frame, const std::string& file)
   view_.Edit().PreloadFrame(frame, file);
 }
 
-void MainForm::OnPageCantBeDisplayed() { view_.Browse().SetStatusText("Done", 100, 100); }
+// The engine's error page is on show: saying "Done" would tell the user that the page came.
+void MainForm::OnPageCantBeDisplayed() {
+  view_.Browse().SetStatusText(kPageNotLoadedStatus, 100, 100);
+}
 
 void MainForm::OnBackEnable(bool enable) { SetEnabled(view_.Button(ToolbarButton::Back), enable); }
 void MainForm::OnForwardEnable(bool enable) {

@@ -10,6 +10,9 @@
 
 namespace pq {
 
+// The status bar's text when the page's host could not be reached or the page did not come.
+inline constexpr const char* kPageNotLoadedStatus = "The page could not be loaded";
+
 // The main window's logic: the hub that turns the panes' events into tab and button states,
 // runs the toolbar's navigation commands, and drives the window's three timers. It owns no
 // page data; it talks to the window on screen only through MainFormView.

@@ -14,7 +14,7 @@ struct Rect {
 };
 
 // The main window is never laid out, and never resized by the skin, below this size.
-inline constexpr int kMinWidth = 665;
+inline constexpr int kMinWidth = 720;
 inline constexpr int kMinHeight = 385;
 
 }  // namespace pq::skin

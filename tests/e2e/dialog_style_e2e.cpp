@@ -3,10 +3,12 @@
 // maximise, centred on that window; message boxes show the icon of their kind.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "e2e/publishing_e2e_support.h"
 #include "editor/edit_events.h"
@@ -45,7 +47,65 @@ struct Seen {
   std::string windowType;      // _NET_WM_WINDOW_TYPE
   int centreDx = 0, centreDy = 0;  // from the parent's centre
   std::string icon;                // a message box's icon name
+  // Through the accessibility tree: the dialog's name, its icon's name ("" for none), the
+  // labels of its buttons left to right, and whether they stand at their own width, on one
+  // row, ending at the dialog's right edge.
+  std::string title;
+  std::string iconName;
+  std::vector<std::string> buttons;
+  bool buttonsOnTheRight = false;
 };
+
+void ReadAccessible(AtkObject* a, Seen& s, std::vector<AtkObject*>& buttons) {
+  const AtkRole role = atk_object_get_role(a);
+  AtkStateSet* states = atk_object_ref_state_set(a);
+  const bool showing = atk_state_set_contains_state(states, ATK_STATE_SHOWING);
+  g_object_unref(states);
+  if (!showing) return;
+  const char* name = atk_object_get_name(a);
+  if ((role == ATK_ROLE_ICON || role == ATK_ROLE_IMAGE) && name && *name && s.iconName.empty())
+    s.iconName = name;
+  if (role == ATK_ROLE_PUSH_BUTTON) {
+    buttons.push_back(a);
+    return;
+  }
+  for (int i = 0; i < atk_object_get_n_accessible_children(a); ++i) {
+    AtkObject* child = atk_object_ref_accessible_child(a, i);
+    if (!child) continue;
+    ReadAccessible(child, s, buttons);
+    g_object_unref(child);
+  }
+}
+
+void ReadDialog(GtkWidget* dialog, Seen& s) {
+  AtkObject* root = gtk_widget_get_accessible(dialog);
+  s.title = atk_object_get_name(root) ? atk_object_get_name(root) : "";
+  std::vector<AtkObject*> buttons;
+  ReadAccessible(root, s, buttons);
+  gint dx = 0, dy = 0, dw = 0, dh = 0;
+  atk_component_get_extents(ATK_COMPONENT(root), &dx, &dy, &dw, &dh, ATK_XY_WINDOW);
+  // The row of answers is the lowest one: its buttons at their own width, left to right,
+  // ending at the right edge.
+  int lowest = -1;
+  for (AtkObject* b : buttons) {
+    const char* name = atk_object_get_name(b);
+    s.buttons.push_back(name ? name : "");
+    gint x = 0, y = 0, w = 0, h = 0;
+    atk_component_get_extents(ATK_COMPONENT(b), &x, &y, &w, &h, ATK_XY_WINDOW);
+    lowest = std::max(lowest, y);
+  }
+  s.buttonsOnTheRight = !buttons.empty();
+  int previousRight = -1, right = 0;
+  for (AtkObject* b : buttons) {
+    gint x = 0, y = 0, w = 0, h = 0;
+    atk_component_get_extents(ATK_COMPONENT(b), &x, &y, &w, &h, ATK_XY_WINDOW);
+    if (y != lowest) continue;
+    if (x < previousRight || w > dw / 2) s.buttonsOnTheRight = false;
+    previousRight = x + w;
+    right = x + w;
+  }
+  if (dw - right > 24) s.buttonsOnTheRight = false;
+}
 
 GdkRectangle Frame(GtkWidget* w) {
   GdkRectangle r{};
@@ -109,7 +169,8 @@ class DialogStyle : public ::testing::Test {
       const GdkRectangle d = Frame(widget), p = Frame(parent);
       s.centreDx = (d.x + d.width / 2) - (p.x + p.width / 2);
       s.centreDy = (d.y + d.height / 2) - (p.y + p.height / 2);
-      if (GtkWidget* icon = pqtest::FindByName(widget, "MessageIcon")) {
+      ReadDialog(widget, s);
+      if (GtkWidget* icon = pqtest::FindByName(widget, "DialogIcon")) {
         const gchar* name = nullptr;
         gtk_image_get_icon_name(GTK_IMAGE(icon), &name, nullptr);
         s.icon = name ? name : "";
@@ -159,7 +220,7 @@ TEST_F(DialogStyle, MessageBoxesAndQuestionsShowTheIconOfTheirKind) {
   };
   const Case cases[] = {
       {"Error", [](GtkWindow* p) { pq::ShowMessage(p, "Error", "Wrong password", pq::MessageIcon::CriticalStop); },
-       "dialog-error"},
+       "dialog-error-symbolic"},
       {pq::kLinkDeletedTitle,
        [](GtkWindow* p) {
          // The edit pane's own message, from a view inside the main window.
@@ -169,13 +230,13 @@ TEST_F(DialogStyle, MessageBoxesAndQuestionsShowTheIconOfTheirKind) {
          pq::WebViewEditingPage page(view, menu);
          page.ShowLinkDeleted();
        },
-       "dialog-error"},
+       "dialog-error-symbolic"},
       {"Password Needed",
        [](GtkWindow* p) { pq::ShowMessage(p, "Password Needed", "Type the password.", pq::MessageIcon::Information); },
-       "dialog-information"},
+       "dialog-information-symbolic"},
       {"Unpublished Changes",
        [](GtkWindow* p) { pq::AskQuestion(p, "Unpublished Changes", "Publish them first?", "Yes", "No"); },
-       "dialog-question"},
+       "dialog-question-symbolic"},
   };
   for (const Case& c : cases) {
     const Seen s = Look(c.title, [&] { c.open(main_); }, c.title == "Error" ? "-error" : "");
@@ -210,6 +271,69 @@ TEST_F(DialogStyle, NoticesAndPublishingDialogsHaveTheWindowManagersDialogFrame)
   ExpectDialogOf(LookShown("Publish Changes", publish.Window()), main_, "Publish Changes");
   pq::Preview preview(main_, host);
   ExpectDialogOf(LookShown("WebPage Preview", preview.Window()), main_, "WebPage Preview");
+}
+
+// Every dialog in one table, read through the accessibility tree: its title, the one icon set
+// (the theme's symbolic icons), its button labels, and one button layout.
+TEST_F(DialogStyle, EveryDialogHasOneLook) {
+  pqtest::PrivateTemp temp;
+  pqtest::TestHost host(temp.path() + "/settings.ini");
+  pq::LayoutMsgForm layout(main_);
+  pq::LinkChangeFrm link(main_);
+  pq::Password password(main_, host);
+  pq::Publish publish(main_, host);
+  pq::Preview preview(main_, host);
+  pq::Problems problems;
+  pq::SiteStatus status;
+  status.SiteReady = false;
+  problems.SetUp(status, "http://127.0.0.1/index.htm");
+  struct Row {
+    std::string title;
+    std::function<void()> open;
+    std::string icon;
+    std::vector<std::string> buttons;
+  };
+  const std::vector<Row> table{
+      {"Error", [&] { pq::ShowMessage(main_, "Error", "Wrong password", pq::MessageIcon::CriticalStop); },
+       "dialog-error-symbolic", {"OK"}},
+      {"Password Needed",
+       [&] { pq::ShowMessage(main_, "Password Needed", "Type it.", pq::MessageIcon::Information); },
+       "dialog-information-symbolic", {"OK"}},
+      {"Unpublished Changes",
+       [&] { pq::AskQuestion(main_, "Unpublished Changes", "Publish them first?", "Yes", "No"); },
+       "dialog-question-symbolic", {"No", "Yes"}},
+      {"Layout may differ", [&] { gtk_widget_show_all(layout.Dialog()); }, "dialog-information-symbolic",
+       {"OK"}},
+      {"Link Amended", [&] { gtk_widget_show_all(link.Dialog()); }, "dialog-question-symbolic",
+       {"No", "Yes"}},
+      {"Publishing Complete",
+       [&] {
+         pq::PublishCompleteFrm complete(main_, "http://127.0.0.1/index.htm", {"index.htm"}, nullptr);
+         complete.Run();
+       },
+       "emblem-ok-symbolic", {"OK"}},
+      {"Publishing",
+       [&] {
+         pq::ProblemsDialog dialog(problems, main_);
+         dialog.Run();
+       },
+       "dialog-warning-symbolic", {"OK"}},
+      {"Publish", [&] { gtk_widget_show_all(GTK_WIDGET(password.Window())); }, "dialog-password-symbolic",
+       {"I have forgotten my password", "Cancel", "OK"}},
+  };
+  for (const Row& row : table) {
+    SCOPED_TRACE(row.title);
+    const Seen s = Look(row.title, row.open);
+    for (GtkWidget* w : {layout.Dialog(), link.Dialog(), GTK_WIDGET(password.Window())}) gtk_widget_hide(w);
+    ASSERT_TRUE(s.found);
+    EXPECT_EQ(s.title, row.title);
+    EXPECT_EQ(s.iconName, row.icon);
+    EXPECT_EQ(s.buttons, row.buttons);
+    EXPECT_TRUE(s.buttonsOnTheRight);
+  }
+  // The one spelling of the notices' links and titles.
+  EXPECT_EQ(problems.Text(pq::ProblemNotice::PageUnsuitable).moreInfoLabel, "More Info");
+  EXPECT_EQ(problems.Text(pq::ProblemNotice::NotSetUp).moreInfoTitle, "Website Not Set Up");
 }
 
 }  // namespace

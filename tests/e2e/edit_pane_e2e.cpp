@@ -556,7 +556,7 @@ TEST_F(EditPaneTest, ASiteWithoutSiteScriptCannotPublish) {
   }, &seen);
   dialog.Run();
   EXPECT_FALSE(gtk_widget_get_visible(dialog.Dialog()));
-  EXPECT_EQ(seen.title, "Website Not Setup");
+  EXPECT_EQ(seen.title, "Website Not Set Up");
   EXPECT_EQ(seen.text, "Your website designer needs to set up a password to enable you to publish changes to your "
                        "website. Your website designer may wish to read \"Setting up publishing\" in "
                        "Pagequill's help for more information");

@@ -63,6 +63,46 @@ TEST_F(EditingTest, TypingFramesTheSpanAndGivesOneUndoEntryPerVisit) {
   EXPECT_EQ(std::count(p.log.begin(), p.log.end(), "UndoChange 1"), 1);
 }
 
+// A click right of a line's end, inside the block that holds the span, puts the caret at the
+// end of that line's editable text, where typing goes.
+TEST_F(EditingTest, AClickRightOfALinesEndPutsTheCaretThere) {
+  EditingHarness& p = *pane_;
+  auto v = p.view->Evaluate(
+      "(() => { const s = document.getElementById('ZZZEDIT2'); const rs = s.getClientRects();"
+      " const r = rs[rs.length - 1]; const b = s.parentElement.getBoundingClientRect();"
+      " return {x: Math.round((r.right + b.right) / 2), y: Math.round((r.top + r.bottom) / 2),"
+      " room: Math.round(b.right - r.right)}; })()");
+  ASSERT_TRUE(v);
+  ASSERT_GT((*v)["room"].Int(), 40) << "the heading has no room right of its text";
+  int ox = 0, oy = 0;
+  gdk_window_get_origin(gtk_widget_get_window(p.view->Widget()), &ox, &oy);
+  GtkAllocation a;
+  gtk_widget_get_allocation(p.view->Widget(), &a);
+  pqtest::Xdo({"mousemove", std::to_string(ox + a.x + (*v)["x"].Int()),
+               std::to_string(oy + a.y + (*v)["y"].Int()), "click", "1"});
+  EXPECT_TRUE(pqtest::WaitFor([&] {
+    auto active = p.view->Evaluate("document.activeElement.id");
+    return active && active->Str() == "ZZZEDIT2";
+  }, std::chrono::seconds(3)));
+  p.Type("!");
+  EXPECT_EQ(p.Html("ZZZEDIT2"), "Welcome to the Lindenhof Bakery!");
+}
+
+// A span that wraps gets no frame: one per line piece would read as underlines.
+TEST_F(EditingTest, AWrappedSpanIsNotFramedPieceByPiece) {
+  EditingHarness& p = *pane_;
+  p.view->Evaluate("document.getElementById('ZZZEDIT11').parentElement.style.width = '140px'");
+  p.ClickEnd("#ZZZEDIT11");
+  auto lines = p.view->Evaluate("document.getElementById('ZZZEDIT11').getClientRects().length");
+  ASSERT_TRUE(lines);
+  ASSERT_GT(lines->Int(), 1);
+  EXPECT_TRUE(pqtest::WaitFor([&] { return p.session->State().currentSpanId == "ZZZEDIT11"; },
+                              std::chrono::seconds(3)));
+  EXPECT_EQ(p.Border("ZZZEDIT11"), "");
+  p.ClickEnd("#ZZZEDIT6");  // on one line: framed
+  EXPECT_TRUE(pqtest::WaitFor([&] { return p.Border("ZZZEDIT6") == "1px dotted"; }, std::chrono::seconds(3)));
+}
+
 TEST_F(EditingTest, EnterGivesALineBreakAndNoNewParagraph) {
   EditingHarness& p = *pane_;
   p.ClickEnd("#ZZZEDIT6");

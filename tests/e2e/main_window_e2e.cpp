@@ -246,13 +246,16 @@ TEST_F(MainWindowTest, TheEditHeaderHoversUnderThePointer) {
   EXPECT_EQ(W().Header(TabHeader::ImgEdit).Picture(), "ImgEditUnselect");
 }
 
-TEST_F(MainWindowTest, ASmallWindowIsLaidOutAsTheSmallestSize) {
+TEST_F(MainWindowTest, AWindowAskedToBeSmallerKeepsTheSmallestSize) {
   const pq::skin::Rect work = W().Skin().WindowRect();
   W().Skin().SetWindowRect({work.x, work.y, 500, 300});
-  ASSERT_TRUE(pqtest::WaitFor([] { return W().Skin().WindowRect().width == 500; }, 5s));
+  ASSERT_TRUE(pqtest::WaitFor([] {
+    return W().Skin().WindowRect().width == pq::skin::kMinWidth &&
+           W().Skin().WindowRect().height == pq::skin::kMinHeight;
+  }, 5s)) << W().Skin().WindowRect().width << "x" << W().Skin().WindowRect().height;
   Pump(300ms);
   const pq::skin::Rect pane = W().Skin().Layout().pane;
-  EXPECT_EQ(pane.width, 665 - 2 * pane.x);
+  EXPECT_EQ(pane.width, pq::skin::kMinWidth - 2 * pane.x);
   int w = 0, h = 0;
   gtk_widget_get_size_request(W().BrowsePaneWidget().Widget(), &w, &h);
   EXPECT_EQ(w, pane.width);
@@ -307,7 +310,7 @@ TEST_F(MainWindowTest, WhileAnEditCopyIsPreparedOnlyGoNavigates) {
   ASSERT_TRUE(WaitReady());
 }
 
-TEST_F(MainWindowTest, APageThatCannotBeDisplayedLeavesEditDisabledAndShowsDone) {
+TEST_F(MainWindowTest, APageThatCannotBeDisplayedLeavesEditDisabledAndSaysSo) {
   HeaderWatch watch;
   pq::StatusBar& status = W().BrowsePaneWidget().Status();
   std::vector<std::string> statuses;
@@ -318,14 +321,17 @@ TEST_F(MainWindowTest, APageThatCannotBeDisplayedLeavesEditDisabledAndShowsDone)
   };
   TypeAddress("http://127.0.0.1:" + std::to_string(pqtest::UnusedPort()) + "/nothing.htm");
   EXPECT_TRUE(pqtest::WaitFor([] {
-    return W().BrowsePaneWidget().Status().Text() == "Done" && !W().BrowsePaneWidget().View().Busy();
+    return W().BrowsePaneWidget().Status().Text() == pq::kPageNotLoadedStatus &&
+           !W().BrowsePaneWidget().View().Busy();
   }, 20s));
   Pump(1s);
   status.Progress().Changed = previous;
   EXPECT_FALSE(EditHeaderEnabled());
   EXPECT_EQ(watch.Changes(), "disabled ImgEditDisabled;");
   EXPECT_EQ(W().Header(TabHeader::ImgEdit).Picture(), "ImgEditDisabled");
-  EXPECT_NE(std::find(statuses.begin(), statuses.end(), "Done 100"), statuses.end());
+  EXPECT_NE(std::find(statuses.begin(), statuses.end(), std::string(pq::kPageNotLoadedStatus) + " 100"),
+            statuses.end());
+  EXPECT_EQ(std::find(statuses.begin(), statuses.end(), "Done 100"), statuses.end());
   // Clicking the greyed header does nothing.
   Click(W().Header(TabHeader::ImgEdit).Widget(), 40, 12);
   EXPECT_EQ(W().State().CurrentTab, TabHeader::ImgBrowse);

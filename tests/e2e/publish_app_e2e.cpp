@@ -13,6 +13,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <regex>
 #include <map>
 #include <optional>
 #include <string>
@@ -619,7 +621,25 @@ TEST_F(PublishApp, EarlierVersionsListPreviewRestoreAndUndo) {
   ASSERT_NE(Stored("versions.htm").find("Second "), std::string::npos);
 
   std::vector<std::string> rows;
-  std::string previewed;
+  std::string previewed, previewTitle, question, notice, compareTitle, earlierText, currentText;
+  // The restore's question, then its notice, each answered by its button.
+  auto answerRestore = [&](Script& s) -> Script& {
+    return s
+        .Then("restore asked", [] { return Shown(WindowTitled("Restore Version")); },
+              [&] {
+                GtkWidget* box = GTK_WIDGET(WindowTitled("Restore Version"));
+                question = pqtest::LabelTexts(box);
+                pqtest::Pump(300);
+                pqtest::ShotOf("-restore-question");
+                ClickWidget(pqtest::FindByName(box, "YesButton"));
+              })
+        .Then("restored notice", [] { return Shown(WindowTitled("Version Restored")); },
+              [&] {
+                GtkWidget* box = GTK_WIDGET(WindowTitled("Version Restored"));
+                notice = pqtest::LabelTexts(box);
+                ClickWidget(pqtest::FindByName(box, "OKButton"));
+              });
+  };
   Script script;
   script
       .Then("password form shown", [] { return Shown(WindowTitled("Earlier Versions - Password")); },
@@ -655,11 +675,86 @@ TEST_F(PublishApp, EarlierVersionsListPreviewRestoreAndUndo) {
               pq::PreviewWindow* w = pq::PreviewWindow::Newest();
               if (!w || !gtk_widget_get_mapped(GTK_WIDGET(w->Window()))) return false;
               previewed = w->View().OuterHTML();
+              previewTitle = gtk_window_get_title(w->Window());
               return previewed.find("First") != std::string::npos;
             },
-            [] {
+            [&] {
               pqtest::Pump(500);
               pqtest::ShotOf("-preview");
+              // In front of the dialog, which stays under it.
+              pq::PreviewWindow* w = pq::PreviewWindow::Newest();
+              EXPECT_EQ(gtk_window_get_transient_for(w->Window()), WindowTitled("Earlier Versions"));
+              // Esc closes it (it covers the dialog on this display without a window manager).
+              ClickWidget(w->View().Widget());
+              pqtest::Pump(200);
+              KeyNow("Escape");
+            })
+      .Then("preview closed", [] { return pq::PreviewWindow::Count() == 0; },
+            [] {
+              // The same version beside the page now.
+              ClickWidget(pqtest::FindByName(GTK_WIDGET(WindowTitled("Earlier Versions")), "CompareButton"));
+            })
+      .Then("comparison shown",
+            [] {
+              for (GList* l = gtk_window_list_toplevels(), *i = l; i; i = i->next)
+                if (gtk_widget_get_mapped(GTK_WIDGET(i->data)) &&
+                    std::string(gtk_widget_get_name(GTK_WIDGET(i->data))) == "CompareVersions") {
+                  g_list_free(l);
+                  return true;
+                }
+              return false;
+            },
+            [&] {
+              GtkWidget* compare = nullptr;
+              for (GList* l = gtk_window_list_toplevels(), *i = l; i; i = i->next)
+                if (gtk_widget_get_mapped(GTK_WIDGET(i->data)) &&
+                    std::string(gtk_widget_get_name(GTK_WIDGET(i->data))) == "CompareVersions")
+                  compare = GTK_WIDGET(i->data);
+              compareTitle = gtk_window_get_title(GTK_WINDOW(compare));
+              auto text = [](GtkWidget* view) {
+                GtkTextBuffer* b = gtk_text_view_get_buffer(GTK_TEXT_VIEW(view));
+                GtkTextIter start, end;
+                gtk_text_buffer_get_bounds(b, &start, &end);
+                // The marked words in brackets, to see which are marked.
+                std::string out;
+                GtkTextTag* tag = gtk_text_tag_table_lookup(gtk_text_buffer_get_tag_table(b), "changed");
+                for (GtkTextIter i = start; !gtk_text_iter_equal(&i, &end); gtk_text_iter_forward_char(&i)) {
+                  if (gtk_text_iter_starts_tag(&i, tag)) out += "[";
+                  out += static_cast<char>(gtk_text_iter_get_char(&i));
+                  GtkTextIter next = i;
+                  gtk_text_iter_forward_char(&next);
+                  if (gtk_text_iter_ends_tag(&next, tag)) out += "]";
+                }
+                return out;
+              };
+              std::vector<GtkWidget*> views;
+              std::function<void(GtkWidget*)> collect = [&](GtkWidget* w) {
+                if (GTK_IS_TEXT_VIEW(w)) views.push_back(w);
+                if (!GTK_IS_CONTAINER(w)) return;
+                GList* children = gtk_container_get_children(GTK_CONTAINER(w));
+                for (GList* c = children; c; c = c->next) collect(GTK_WIDGET(c->data));
+                g_list_free(children);
+              };
+              collect(compare);
+              if (views.size() == 2) {
+                earlierText = text(views[0]);
+                currentText = text(views[1]);
+              }
+              pqtest::Pump(300);
+              pqtest::ShotOf("-compare");
+              ClickWidget(pqtest::FindByName(compare, "CloseButton"));
+            })
+      .Then("comparison closed",
+            [] {
+              bool open = false;
+              GList* l = gtk_window_list_toplevels();
+              for (GList* i = l; i; i = i->next)
+                open = open || (gtk_widget_get_mapped(GTK_WIDGET(i->data)) &&
+                                std::string(gtk_widget_get_name(GTK_WIDGET(i->data))) == "CompareVersions");
+              g_list_free(l);
+              return !open;
+            },
+            [] {
               // The oldest: the page as it was before either publication.
               GtkWidget* dialog = GTK_WIDGET(WindowTitled("Earlier Versions"));
               GtkTreeView* list = GTK_TREE_VIEW(pqtest::FindByName(dialog, "List"));
@@ -669,6 +764,7 @@ TEST_F(PublishApp, EarlierVersionsListPreviewRestoreAndUndo) {
               gtk_tree_path_free(last);
               ClickWidget(pqtest::FindByName(dialog, "RestoreButton"));
             });
+  answerRestore(script);
   script.Start();
   ClickWidget(W().EarlierVersionsButton());
   EXPECT_TRUE(pqtest::WaitFor([&] { return script.Done(); }, 90s)) << script.Pending();
@@ -681,6 +777,19 @@ TEST_F(PublishApp, EarlierVersionsListPreviewRestoreAndUndo) {
       << rows.back();
   EXPECT_NE(rows[0].find(", "), std::string::npos) << rows[0];
   EXPECT_EQ(previewed.find("Second"), std::string::npos);
+  // The preview says which version it shows; the comparison marks the words that differ.
+  EXPECT_EQ(previewTitle.rfind("Version of ", 0), 0u) << previewTitle;
+  EXPECT_EQ(compareTitle.rfind("Compare Version of ", 0), 0u) << compareTitle;
+  // (the newest earlier version is the first publication: the word typed second is new)
+  EXPECT_EQ(earlierText.find("Second"), std::string::npos) << earlierText;
+  EXPECT_TRUE(std::regex_search(currentText, std::regex("\\[[^\\]]*Second[^\\]]*\\]"))) << currentText;
+  EXPECT_NE(currentText.find("hours: nine to five."), std::string::npos) << currentText;
+  EXPECT_EQ(currentText.find("[hours"), std::string::npos) << currentText;
+  // The restore was asked, with its time, and its end told.
+  EXPECT_EQ(question.rfind("Put back the version of ", 0), 0u) << question;
+  EXPECT_NE(question.find("? The page as it is now is kept as an earlier version."), std::string::npos)
+      << question;
+  EXPECT_NE(notice.find("has been restored"), std::string::npos) << notice;
   // The page on the website is the original again, and the program shows it.
   EXPECT_TRUE(pqtest::WaitFor([&] { return Stored("versions.htm") == original; }, 20s));
   EXPECT_TRUE(pqtest::WaitFor([&] {
@@ -712,6 +821,7 @@ TEST_F(PublishApp, EarlierVersionsListPreviewRestoreAndUndo) {
               ClickWidget(pqtest::FindByName(GTK_WIDGET(WindowTitled("Earlier Versions")),
                                              "RestoreButton"));
             });
+  answerRestore(undo);
   undo.Start();
   ClickWidget(W().EarlierVersionsButton());
   EXPECT_TRUE(pqtest::WaitFor([&] { return undo.Done(); }, 90s)) << undo.Pending();

@@ -167,6 +167,77 @@ TEST_F(EditSessionTest, TypingGivesOneUndoEntryPerVisitAndReadsNothingMore) {
   EXPECT_EQ(events, (std::vector<std::string>{"selection-", "undo+"}));
 }
 
+// Each formatting command is an undo step of its own; typing is split into steps by pauses and
+// by caret moves, never by the keys themselves.
+TEST_F(EditSessionTest, UndoStepsFollowCommandsPausesAndCaretMoves) {
+  auto key = [this](int code, const std::string& after) {
+    DocumentEvent e = Event("keydown", "ZZZEDIT1", page);
+    e.keyCode = code;
+    session.qEvent(e);
+    if (!after.empty()) page.Type("ZZZEDIT1", after);
+    Fire(EditTimer::kTimer3);
+  };
+  struct Case {
+    const char* name;
+    std::function<void()> steps;
+    std::vector<std::string> undone;  // the span after each Undo, newest step first
+  };
+  const std::vector<Case> cases{
+      {"typing then Bold",
+       [&] {
+         key('A', "one A");
+         key('B', "one AB");
+         session.Bold();
+         page.Type("ZZZEDIT1", "<b>one AB</b>");
+         Fire(EditTimer::kTimer3);
+         key('C', "<b>one AB</b>C");
+       },
+       {"<b>one AB</b>", "one AB", "one"}},
+      {"a pause splits typing",
+       [&] {
+         key('A', "one A");
+         Fire(EditTimer::kTypingPause);
+         key('B', "one AB");
+         key('C', "one ABC");
+       },
+       {"one A", "one"}},
+      {"an arrow key splits typing",
+       [&] {
+         key('A', "one A");
+         key(37, "");  // Left
+         key('B', "one BA");
+       },
+       {"one A", "one"}},
+      {"a click splits typing",
+       [&] {
+         key('A', "one A");
+         session.qEvent(Event("mouseup", "ZZZEDIT1", page));
+         key('B', "oneB A");
+       },
+       {"one A", "one"}},
+      {"keys alone do not",
+       [&] {
+         key('A', "one A");
+         key(16, "one A");  // Shift
+         key('B', "one AB");
+       },
+       {"one"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    page.elements["ZZZEDIT1"] = {"one", "one"};
+    page.activeId = "ZZZEDIT1";
+    session.Navigate();
+    session.qEvent(Event("selectionchange", "ZZZEDIT1", page));
+    c.steps();
+    ASSERT_EQ(session.History().UndoCount(), static_cast<int>(c.undone.size()));
+    for (const std::string& want : c.undone) {
+      session.UndoMe();
+      EXPECT_EQ(page.elements["ZZZEDIT1"].html, want);
+    }
+  }
+}
+
 TEST_F(EditSessionTest, LeavingTidiesOnlyAChangedSpan) {
   page.elements["ZZZEDIT2"] = {"\n two<br>", "two"};
   session.qEvent(Event("selectionchange", "ZZZEDIT2", page));

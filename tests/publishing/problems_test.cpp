@@ -67,14 +67,14 @@ TEST(Problems, NoticeTexts) {
   EXPECT_EQ(notSetUp.heading, "Publishing not set up");
   EXPECT_EQ(notSetUp.text,
             "Website www.Shop.test has not been set up for publishing. You should speak to your website designer.");
-  EXPECT_EQ(notSetUp.moreInfoTitle, "Website Not Setup");
+  EXPECT_EQ(notSetUp.moreInfoTitle, "Website Not Set Up");
   EXPECT_EQ(notSetUp.moreInfoMessage,
             "Your website designer needs to set up a password to enable you to publish changes to your "
             "website. Your website designer may wish to read \"Setting up publishing\" in "
             "Pagequill's help for more information");
   EXPECT_EQ(notSetUp.moreInfoHelp, "file:///usr/share/pagequill/help/setting-up-publishing.htm");
   const auto unsuitable = p.Text(ProblemNotice::PageUnsuitable);
-  EXPECT_EQ(unsuitable.moreInfoLabel, "More Info . . .");
+  EXPECT_EQ(unsuitable.moreInfoLabel, "More Info");
   EXPECT_EQ(unsuitable.moreInfoHelp, notSetUp.moreInfoHelp);
   const auto part = p.Text(ProblemNotice::PartUnsuitable);
   EXPECT_EQ(part.text, "This page is made up of several elements. Some elements are not suitable for publishing.");

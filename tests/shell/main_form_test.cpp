@@ -156,7 +156,7 @@ TEST_F(MainFormTest, RoutingTable) {
       {"NavigationComplete", [](auto& f) { f.OnNavigationComplete(); },
        "history.Add http://site/a.htm;edit.Navigate;", {}, "ImgEditUnselect"},
       {"PageCantBeDisplayed", [](auto& f) { f.OnPageCantBeDisplayed(); },
-       "browse.Status Done 100/100;", {}, "ImgEditUnselect"},
+       "browse.Status The page could not be loaded 100/100;", {}, "ImgEditUnselect"},
       {"BackEnable false", [](auto& f) { f.OnBackEnable(false); }, "", {{B::Back, false}}, "ImgEditUnselect"},
       {"ForwardEnable false", [](auto& f) { f.OnForwardEnable(false); }, "", {{B::Forward, false}, {B::Back, true}}, "ImgEditUnselect"},
       {"ButtonsDisable", [](auto& f) { f.OnButtonsDisable(); }, "",

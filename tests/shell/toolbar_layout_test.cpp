@@ -1,4 +1,6 @@
 #include "shell/toolbar.h"
+#include "shell/toolbar_fit.h"
+#include "skin/window_layout.h"
 
 #include <gtest/gtest.h>
 
@@ -45,6 +47,39 @@ TEST(ToolbarLayoutTest, LabelsNameThePictures) {
   EXPECT_STREQ(pq::ButtonLabel(ToolbarButton::Publish), "Publish");
   EXPECT_TRUE(pq::OnBrowseTab(ToolbarButton::Go));
   EXPECT_FALSE(pq::OnBrowseTab(ToolbarButton::Cut));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ToolbarFitTest, TheAddressBoxAndEarlierVersionsTakeTheRoomThereIs) {
+  struct Case {
+    int paneRight, labelWidth;
+    int boxWidth;
+    bool icon;
+  };
+  // Address box from x 400 (designed 440 wide), Earlier versions from x 650.
+  const Case cases[] = {
+      {1264, 140, 440, false},  // a wide window: all designed
+      {800, 140, 400, false},   // the box shrinks to the edge, the label just fits
+      {789, 140, 389, true},    // one pixel short: the icon
+      {500, 140, pq::kAddressBoxMinWidth, true},  // never narrower than its minimum
+  };
+  for (const Case& c : cases) {
+    const pq::ToolbarFit fit = pq::FitToolbar(c.paneRight, 400, 440, 650, c.labelWidth);
+    EXPECT_EQ(fit.addressBoxWidth, c.boxWidth) << c.paneRight;
+    EXPECT_EQ(fit.earlierVersionsAsIcon, c.icon) << c.paneRight;
+  }
+}
+
+// At the smallest window every control of either tab is whole inside the panes' width.
+TEST(ToolbarFitTest, EveryControlFitsTheSmallestWindow) {
+  const pq::ToolbarRects r = pq::LayoutToolbar(pq::DesignedToolbar());
+  const int paneRight = pq::skin::LayoutMainWindow(pq::skin::kMinWidth, pq::skin::kMinHeight).pane.Right();
+  for (int i = 0; i < pq::kToolbarButtonCount; ++i) EXPECT_LE(r[i].Right(), paneRight) << i;
+  EXPECT_LE(pq::AddressBoxX(r) + pq::kAddressBoxMinWidth, paneRight);
+  EXPECT_LE(pq::EarlierVersionsX(r) + pq::kEarlierIconButtonWidth, paneRight);
 }
 
 }  // namespace

@@ -56,7 +56,7 @@ class WebViewEditingPage : public EditingPage {
   };
   engine::WebView& view_;
   EditMenu& menu_;
-  std::array<Armed, 3> timers_;
+  std::array<Armed, 4> timers_;  // one per EditTimer
 };
 
 }  // namespace pq

@@ -16,7 +16,7 @@ namespace pq {
 namespace {
 
 enum Column { kTimeColumn, kSizeColumn, kIndexColumn, kColumns };
-enum Response { kClose = 1, kPreview, kRestore };
+enum Response { kClose = 1, kPreview, kRestore, kCompare };
 
 constexpr const char* kPreviewPrefix = "revision";
 constexpr auto kPreviewLoadWait = std::chrono::seconds(15);
@@ -101,6 +101,11 @@ EarlierVersionsDialog::EarlierVersionsDialog(GtkWindow* parent, RevisionRequests
   gtk_box_pack_start(GTK_BOX(area), scroller, TRUE, TRUE, 0);
 
   PreviewButton = gtk_dialog_add_button(GTK_DIALOG(d), "Preview", kPreview);
+  CompareButton = gtk_dialog_add_button(GTK_DIALOG(d), "Compare with current", kCompare);
+  Named(CompareButton, "CompareButton", "Compare with current");
+  gtk_widget_set_tooltip_text(CompareButton,
+                              "Show the text of the selected version beside the page's text now, "
+                              "with the changed words marked");
   RestoreButton = gtk_dialog_add_button(GTK_DIALOG(d), "Restore", kRestore);
   CloseButton = gtk_dialog_add_button(GTK_DIALOG(d), "Close", kClose);
   Named(PreviewButton, "PreviewButton", "Preview");
@@ -142,6 +147,8 @@ EarlierVersionsDialog::Result EarlierVersionsDialog::Run() {
     const int response = gtk_dialog_run(GTK_DIALOG(dialog_.get()));
     if (response == kPreview) {
       PreviewSelected();
+    } else if (response == kCompare) {
+      CompareSelected();
     } else if (response == kRestore) {
       RestoreSelected();
     } else if (!working_) {
@@ -167,6 +174,7 @@ const PageRevision* EarlierVersionsDialog::Selected() const {
 void EarlierVersionsDialog::SelectionChanged() {
   const bool chosen = Selected() != nullptr && !working_;
   gtk_widget_set_sensitive(PreviewButton, chosen && !previewUnavailable_);
+  gtk_widget_set_sensitive(CompareButton, chosen && !previewUnavailable_);
   gtk_widget_set_sensitive(RestoreButton, chosen);
 }
 
@@ -232,20 +240,20 @@ void EarlierVersionsDialog::PreviewSelected() {
   engine::WaitUntil([&] { return loaded || !preview_; }, kPreviewLoadWait);
   if (!preview_) return;
   preview_->NavigateComplete = nullptr;
-  preview_->Show();
-  // The dialog, small, stays in front: the next choice is made there, the preview seen around it.
-  gtk_window_present(Window());
+  ShowPreviewInFront(*revision);
 }
 
 void EarlierVersionsDialog::RestoreSelected() {
   const PageRevision* revision = Selected();
   if (!revision || working_) return;
-  const std::string id = revision->id;
+  const PageRevision chosen = *revision;
+  if (!ConfirmRestore(chosen)) return;
   if (MayRestore && !MayRestore()) return;
   Busy(true);
-  const RestoreReply reply = requests_.Restore(password_, id);
+  const RestoreReply reply = requests_.Restore(password_, chosen.id);
   Busy(false);
   if (reply.answer == RevisionsAnswer::Listed) {
+    ShowRestored(chosen);
     result_ = Result::Restored;
     return;
   }

@@ -39,6 +39,7 @@ class EarlierVersionsDialog {
   GtkWidget* Label1 = nullptr;
   GtkWidget* List = nullptr;
   GtkWidget* PreviewButton = nullptr;
+  GtkWidget* CompareButton = nullptr;
   GtkWidget* RestoreButton = nullptr;
   GtkWidget* CloseButton = nullptr;
   // The preview window this dialog opened last; nullptr when none is open.
@@ -49,6 +50,12 @@ class EarlierVersionsDialog {
   void SelectionChanged();
   void PreviewSelected();
   void RestoreSelected();
+  // earlier_versions_actions.cpp: the comparison, the restore's question and notice, and the
+  // preview window in front with its version in its title.
+  void CompareSelected();
+  bool ConfirmRestore(const PageRevision& revision);
+  void ShowRestored(const PageRevision& revision);
+  void ShowPreviewInFront(const PageRevision& revision);
   void Busy(bool busy);
   static void OnSelection(GtkTreeSelection*, gpointer data);
   static void OnRowActivated(GtkTreeView*, GtkTreePath*, GtkTreeViewColumn*, gpointer data);

@@ -10,22 +10,17 @@ GtkWidget* NewMessageBox(GtkWindow* parent, const std::string& title, const std:
                                                                 : GTK_MESSAGE_INFO;
   GtkWidget* box = gtk_message_dialog_new(parent, GTK_DIALOG_MODAL, type, GTK_BUTTONS_NONE, "%s", text.c_str());
   gtk_window_set_title(GTK_WINDOW(box), title.c_str());
+  // Heard by its title, as every dialog is (the toolkit names a message box by its kind).
+  atk_object_set_name(gtk_widget_get_accessible(box), title.c_str());
   MakeModal(GTK_WINDOW(box), parent);
   // The toolkit no longer draws the kind's icon by itself: it goes before the text, where the
   // message box keeps room for it.
-  const char* iconName = type == GTK_MESSAGE_ERROR      ? "dialog-error"
-                         : type == GTK_MESSAGE_QUESTION ? "dialog-question"
-                                                        : "dialog-information";
   GtkWidget* area = gtk_message_dialog_get_message_area(GTK_MESSAGE_DIALOG(box));
   GtkWidget* row = gtk_widget_get_parent(area);
-  if (GTK_IS_BOX(row)) {
-    GtkWidget* image = gtk_image_new_from_icon_name(iconName, GTK_ICON_SIZE_DIALOG);
-    gtk_widget_set_name(image, "MessageIcon");
-    gtk_widget_set_valign(image, GTK_ALIGN_START);
-    gtk_box_pack_start(GTK_BOX(row), image, FALSE, FALSE, 0);
-    gtk_box_reorder_child(GTK_BOX(row), image, 0);
-    gtk_widget_show(image);
-  }
+  if (GTK_IS_BOX(row))
+    PutDialogIcon(row, type == GTK_MESSAGE_ERROR      ? DialogIcon::kError
+                       : type == GTK_MESSAGE_QUESTION ? DialogIcon::kQuestion
+                                                      : DialogIcon::kInformation);
   return box;
 }
 

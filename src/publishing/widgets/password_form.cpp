@@ -56,10 +56,7 @@ Password::Password(GtkWindow* parent, PublishHost& host)
   GtkWidget* area = gtk_dialog_get_content_area(GTK_DIALOG(d));
   GtkWidget* row = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 16);
   gtk_container_set_border_width(GTK_CONTAINER(row), 16);
-  const std::string key = DataFolder() + "/publishing/Key.svg";
-  PicKey = gtk_image_new_from_file(key.c_str());
-  gtk_widget_set_valign(PicKey, GTK_ALIGN_START);
-  Name(PicKey, "PicKey");
+  PicKey = DialogIconImage(DialogIcon::kPassword);
   gtk_box_pack_start(GTK_BOX(row), PicKey, FALSE, FALSE, 0);
 
   GtkWidget* column = gtk_box_new(GTK_ORIENTATION_VERTICAL, 8);
@@ -89,8 +86,8 @@ Password::Password(GtkWindow* parent, PublishHost& host)
   gtk_box_pack_start(GTK_BOX(row), column, TRUE, TRUE, 0);
   gtk_box_pack_start(GTK_BOX(area), row, TRUE, TRUE, 0);
 
-  OKButton = gtk_dialog_add_button(GTK_DIALOG(d), "OK", kOK);
   CancelButton = gtk_dialog_add_button(GTK_DIALOG(d), "Cancel", kCancel);
+  OKButton = gtk_dialog_add_button(GTK_DIALOG(d), "OK", kOK);
   Name(OKButton, "OKButton");
   Name(CancelButton, "CancelButton");
   atk_object_set_name(gtk_widget_get_accessible(OKButton), "OK");

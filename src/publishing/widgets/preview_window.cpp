@@ -65,6 +65,7 @@ PreviewWindow::PreviewWindow(Key)
     if (!url.empty()) view_.Navigate(url);
   };
   signals_.Connect(window_.get(), "delete-event", G_CALLBACK(&PreviewWindow::OnDelete), this);
+  signals_.Connect(window_.get(), "key-press-event", G_CALLBACK(&PreviewWindow::OnKey), this);
   signals_.Connect(view_.Widget(), "notify::title", G_CALLBACK(&PreviewWindow::OnTitle), this);
 }
 
@@ -78,6 +79,11 @@ PreviewWindow::~PreviewWindow() {
 void PreviewWindow::Show() {
   gtk_widget_show(window_.get());
   gtk_window_present(GTK_WINDOW(window_.get()));
+}
+
+void PreviewWindow::SetCaption(const std::string& caption) {
+  caption_ = caption;
+  gtk_window_set_title(GTK_WINDOW(window_.get()), (caption + " - " + kTitle).c_str());
 }
 
 void PreviewWindow::Close() {
@@ -97,8 +103,19 @@ gboolean PreviewWindow::OnDelete(GtkWidget*, GdkEvent*, gpointer data) {
   return TRUE;  // the window goes with its owner
 }
 
+gboolean PreviewWindow::OnKey(GtkWidget*, GdkEventKey* e, gpointer data) {
+  // Esc and Ctrl+W close the preview, as they close the help.
+  const guint mods = e->state & gtk_accelerator_get_default_mod_mask();
+  const bool close = (e->keyval == GDK_KEY_Escape && mods == 0) ||
+                     ((e->keyval == GDK_KEY_w || e->keyval == GDK_KEY_W) && mods == GDK_CONTROL_MASK);
+  if (!close) return FALSE;
+  static_cast<PreviewWindow*>(data)->Close();
+  return TRUE;
+}
+
 void PreviewWindow::OnTitle(GObject* view, GParamSpec*, gpointer data) {
   auto* self = static_cast<PreviewWindow*>(data);
+  if (!self->caption_.empty()) return;
   gchar* title = nullptr;
   g_object_get(view, "title", &title, nullptr);
   const std::string page = title ? title : "";

@@ -38,6 +38,8 @@ class PreviewWindow {
   engine::WebView& View() { return view_; }
   void Navigate(const std::string& url) { view_.Navigate(url); }
   void Show();  // makes it visible and brings it to the front
+  // What the title says the window shows, in place of the page's own title.
+  void SetCaption(const std::string& caption);
   void Close();
 
   // A document of the window finished loading (the top document's comes last).
@@ -47,10 +49,12 @@ class PreviewWindow {
 
  private:
   static gboolean OnDelete(GtkWidget*, GdkEvent*, gpointer data);
+  static gboolean OnKey(GtkWidget*, GdkEventKey*, gpointer data);
   static void OnTitle(GObject*, GParamSpec*, gpointer data);
 
   engine::GObjectPtr<GtkWidget> window_;
   engine::WebView view_;
+  std::string caption_;
   engine::SignalConnections signals_;
 };
 

@@ -11,23 +11,15 @@ namespace pq {
 namespace {
 
 constexpr int kWidth = 460;
-constexpr int kPictureSize = 48;
 constexpr int kOk = 1;
 
-const char* PictureName(ProblemNotice notice) {
+DialogIcon IconOf(ProblemNotice notice) {
   switch (notice) {
-    case ProblemNotice::PageUnsuitable: return "NoticePageUnsuitable";
-    case ProblemNotice::NotSetUp: return "NoticeNotSetUp";
-    case ProblemNotice::PartUnsuitable: return "NoticePartUnsuitable";
+    case ProblemNotice::PageUnsuitable: return DialogIcon::kError;
+    case ProblemNotice::NotSetUp: return DialogIcon::kWarning;
+    case ProblemNotice::PartUnsuitable: return DialogIcon::kWarning;
   }
-  return "";
-}
-
-GtkWidget* Picture(const std::string& name, GtkWindow* parent) {
-  GtkWidget* image = PublishingPicture(name, parent, kPictureSize);
-  gtk_widget_set_size_request(image, kPictureSize, kPictureSize);
-  gtk_widget_set_valign(image, GTK_ALIGN_START);
-  return image;
+  return DialogIcon::kWarning;
 }
 
 GtkWidget* Label(const std::string& text, bool bold) {
@@ -64,12 +56,12 @@ ProblemsDialog::ProblemsDialog(const Problems& problems, GtkWindow* parent)
 
   // The notices stand where the decisions placed them; the button below the last one.
   GtkWidget* fixed = gtk_fixed_new();
-  gtk_widget_set_size_request(fixed, kWidth, problems_.ContentHeight());
+  gtk_widget_set_size_request(fixed, kWidth, problems_.OkButtonTop());
   for (const auto& placed : problems_.Notices()) {
     const ProblemNoticeText text = problems_.Text(placed.notice);
     GtkWidget* frame = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 14);
     gtk_widget_set_size_request(frame, kWidth - 24, Problems::kNoticeHeight);
-    gtk_box_pack_start(GTK_BOX(frame), Picture(PictureName(placed.notice), parent), FALSE, FALSE, 0);
+    gtk_box_pack_start(GTK_BOX(frame), DialogIconImage(IconOf(placed.notice)), FALSE, FALSE, 0);
     GtkWidget* column = gtk_box_new(GTK_ORIENTATION_VERTICAL, 4);
     gtk_box_pack_start(GTK_BOX(column), Label(text.heading, true), FALSE, FALSE, 0);
     gtk_box_pack_start(GTK_BOX(column), Label(text.text, false), FALSE, FALSE, 0);
@@ -85,13 +77,9 @@ ProblemsDialog::ProblemsDialog(const Problems& problems, GtkWindow* parent)
     gtk_box_pack_start(GTK_BOX(frame), column, TRUE, TRUE, 0);
     gtk_fixed_put(GTK_FIXED(fixed), frame, 12, placed.top);
   }
-  OKbutton = gtk_button_new_with_label("OK");
+  OKbutton = gtk_dialog_add_button(GTK_DIALOG(dialog_.get()), "OK", kOk);
   gtk_widget_set_name(OKbutton, "OKbutton");
-  gtk_widget_set_size_request(OKbutton, 96, Problems::kButtonHeight);
-  signals_.Connect(OKbutton, "clicked",
-                   G_CALLBACK(+[](GtkButton*, gpointer d) { gtk_dialog_response(GTK_DIALOG(d), kOk); }),
-                   dialog_.get());
-  gtk_fixed_put(GTK_FIXED(fixed), OKbutton, (kWidth - 96) / 2, problems_.OkButtonTop());
+  gtk_dialog_set_default_response(GTK_DIALOG(dialog_.get()), kOk);
   GtkWidget* area = gtk_dialog_get_content_area(GTK_DIALOG(dialog_.get()));
   gtk_container_set_border_width(GTK_CONTAINER(area), 8);
   gtk_box_pack_start(GTK_BOX(area), fixed, TRUE, TRUE, 0);

@@ -10,7 +10,6 @@ namespace pq {
 
 namespace {
 constexpr int kOk = 1;
-constexpr int kPictureSize = 48;
 
 GtkWidget* Centred(const char* text) {
   GtkWidget* label = gtk_label_new(text);
@@ -30,7 +29,7 @@ PublishCompleteFrm::PublishCompleteFrm(GtkWindow* parent, std::string origUrl,
 
   GtkWidget* column = gtk_box_new(GTK_ORIENTATION_VERTICAL, 10);
   gtk_container_set_border_width(GTK_CONTAINER(column), 16);
-  gtk_box_pack_start(GTK_BOX(column), PublishingPicture("PublishComplete", parent, kPictureSize), FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(column), DialogIconImage(DialogIcon::kDone), FALSE, FALSE, 0);
   GtkWidget* heading = gtk_label_new(nullptr);
   gtk_label_set_markup(GTK_LABEL(heading), "<span size=\"large\"><b>Publishing Complete</b></span>");
   gtk_box_pack_start(GTK_BOX(column), heading, FALSE, FALSE, 0);

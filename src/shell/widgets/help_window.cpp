@@ -3,6 +3,7 @@
 #include <gtk/gtk.h>
 
 #include "core/data_folder.h"
+#include "shell/widgets/shortcuts_window.h"
 
 namespace pq {
 
@@ -72,6 +73,10 @@ void HelpWindow::UpdateButtons() {
 
 gboolean HelpWindow::OnKey(GtkWidget*, GdkEventKey* event, gpointer self) {
   auto* help = static_cast<HelpWindow*>(self);
+  if (IsCloseWindowKey(event)) {
+    gtk_widget_hide(help->window_.get());
+    return TRUE;
+  }
   if (!(event->state & GDK_MOD1_MASK)) return FALSE;
   if (event->keyval == GDK_KEY_Left && help->view_.CanGoBack()) {
     help->view_.GoBack();

@@ -50,7 +50,9 @@ MainFormWindow::MainFormWindow(Settings& settings, const std::string& homePage, 
                            static_cast<MainFormWindow*>(self)->EarlierVersionsCommand();
                          }),
                          this, G_CONNECT_SWAPPED);
-  skin_->Put(earlier_, publish.Right() + 10, publish.y + publish.height / 2 - 16);
+  gtk_widget_show(earlier_);
+  gtk_widget_get_preferred_width(earlier_, nullptr, &earlierLabelWidth_);
+  skin_->Put(earlier_, publish.Right() + kEarlierVersionsGap, publish.y + publish.height / 2 - 16);
 
   const skin::Rect go = buttons_->Place(ToolbarButton::Go);
   label2_ = gtk_label_new(nullptr);
@@ -61,7 +63,7 @@ MainFormWindow::MainFormWindow(Settings& settings, const std::string& homePage, 
   AtkObject* entry = gtk_widget_get_accessible(box_->TextBox());
   atk_object_set_name(entry, "Address");
   atk_object_add_relationship(entry, ATK_RELATION_LABELLED_BY, gtk_widget_get_accessible(label2_));
-  skin_->Put(box_->Widget(), go.Right() + MainFormDesign::kAddressGap + 68, go.y + 12);
+  skin_->Put(box_->Widget(), AddressBoxX(LayoutToolbar(DesignedToolbar())), go.y + 12);
 
   browse_ = std::make_unique<BrowseControlWidget>(state_, frames_, fetch);
   browse_->View().SetHomePage(homePage);
@@ -72,7 +74,11 @@ MainFormWindow::MainFormWindow(Settings& settings, const std::string& homePage, 
   skin_->Put(browse_->Widget(), l.pane.x, l.pane.y);
   skin_->Put(edit_->Widget(), l.pane.x, l.pane.y);
   PlacePanes(l);
+  // The two pages are heard by what they are, whatever the page's title.
+  atk_object_set_name(gtk_widget_get_accessible(browse_->View().Widget()), kBrowsePageName);
+  atk_object_set_name(gtk_widget_get_accessible(edit_->View().Widget()), kEditPageName);
   WireEvents();
+  WireKeys();
   UpdateEarlierVersions();
 }
 
@@ -80,6 +86,7 @@ MainFormWindow::~MainFormWindow() {
   for (engine::SourceId& t : timers_) t.Reset();
   windowSignals_.DisconnectAll();
   help_.reset();
+  shortcuts_.reset();
   // The panes leave the window before their parts go.
   GtkContainer* layer = GTK_CONTAINER(gtk_bin_get_child(GTK_BIN(skin_->Window())));
   gtk_container_remove(layer, browse_->Widget());
@@ -160,6 +167,37 @@ void MainFormWindow::PlacePanes(const skin::MainWindowLayout& l) {
     skin_->Move(pane, l.pane.x, l.pane.y);
     gtk_widget_set_size_request(pane, l.pane.width, l.pane.height);
   }
+  FitToolbarRow(l);
+}
+
+void MainFormWindow::FitToolbarRow(const skin::MainWindowLayout& l) {
+  const ToolbarRects toolbar = LayoutToolbar(DesignedToolbar());
+  const ToolbarFit fit = FitToolbar(l.pane.Right(), AddressBoxX(toolbar), kAddressBoxDesignedWidth,
+                                    EarlierVersionsX(toolbar), earlierLabelWidth_);
+  if (box_) box_->SetWidth(fit.addressBoxWidth);
+  SetEarlierVersionsLook(fit.earlierVersionsAsIcon);
+}
+
+void MainFormWindow::SetEarlierVersionsLook(bool iconOnly) {
+  if (!earlier_) return;
+  GtkButton* button = GTK_BUTTON(earlier_);
+  const bool showsIcon = gtk_button_get_image(button) != nullptr;
+  if (iconOnly && !showsIcon) {
+    gtk_button_set_label(button, nullptr);
+    gtk_button_set_image(button, gtk_image_new_from_icon_name("document-open-recent-symbolic",
+                                                              GTK_ICON_SIZE_BUTTON));
+    gtk_button_set_always_show_image(button, TRUE);
+    gtk_widget_set_size_request(earlier_, kEarlierIconButtonWidth, -1);
+  } else if (!iconOnly && showsIcon) {
+    gtk_button_set_image(button, nullptr);
+    gtk_button_set_label(button, kEarlierVersionsLabel);
+    gtk_widget_set_size_request(earlier_, -1, -1);
+  }
+  earlierIconOnly_ = iconOnly;
+  // Without its label the button says its name in its tooltip.
+  const std::string tip = iconOnly ? std::string(kEarlierVersionsLabel) + "\n" + earlierTooltip_
+                                   : earlierTooltip_;
+  gtk_widget_set_tooltip_text(earlier_, tip.c_str());
 }
 
 void MainFormWindow::Show() {

@@ -15,11 +15,14 @@
 #include "shell/address_history.h"
 #include "shell/main_form.h"
 #include "shell/main_form_view.h"
+#include "shell/toolbar_fit.h"
 #include "shell/widgets/browse_control_widget.h"
 #include "shell/widgets/edit_pane_link.h"
 #include "shell/widgets/help_window.h"
 #include "shell/widgets/toolbar_buttons.h"
+#include "shell/widgets/shortcuts_window.h"
 #include "shell/widgets/web_input_box.h"
+#include "shell/window_shortcuts.h"
 #include "core/window_state.h"
 #include "skin/widgets/skin_image.h"
 #include "skin/widgets/skinned_window.h"
@@ -28,14 +31,18 @@ typedef struct _GtkWindow GtkWindow;
 
 namespace pq {
 
+// What assistive technologies call the browse pane's page and the edit pane's page.
+inline constexpr const char* kBrowsePageName = "Web page";
+inline constexpr const char* kEditPageName = "Page being edited";
+
 // Where the window's own controls are designed (pixels from the window's top-left corner).
 struct MainFormDesign {
   static constexpr int kBrowseHeaderX = 18;
   static constexpr int kEditHeaderX = 116;
   static constexpr int kHeaderY = 50;  // the selected header stands kTabRaise higher
   static constexpr int kPaneTop = 142;
-  static constexpr int kAddressGap = 12;  // between Go and the "Address" caption
-  static constexpr int kAddressBoxWidth = 440;
+  static constexpr int kAddressGap = kAddressCaptionGap;  // between Go and the caption
+  static constexpr int kAddressBoxWidth = kAddressBoxDesignedWidth;
 };
 
 // The main window on screen: the skinned frameless window with its tab headers, the fifteen
@@ -88,6 +95,7 @@ class MainFormWindow : private MainFormView {
   ToolbarButtons& Buttons() { return *buttons_; }
   skin::SkinImage& Header(TabHeader h) { return h == TabHeader::ImgBrowse ? *imgBrowse_ : *imgEdit_; }
   HelpWindow* Help() { return help_.get(); }
+  ShortcutsWindow* Shortcuts() { return shortcuts_.get(); }
   // The help window, at `page` when one is named.
   void OpenHelp(const std::string& page = "");
   GtkWidget* AddressLabel() const { return label2_; }
@@ -135,8 +143,19 @@ class MainFormWindow : private MainFormView {
   void EarlierVersionsCommand();
 
   void WireEvents();
+  // The keyboard (main_window_keys.cpp).
+  void WireKeys();
+  bool OnWindowKey(const GdkEventKey* event);
+  void RunWindowCommand(WindowCommand command);
+  void ClickIfUsable(ToolbarButton button);
+  FocusRegion CurrentFocusRegion() const;
+  void FocusRegionNow(FocusRegion region);
+  void ShowShortcuts();
   void WireHeader(TabHeader header);
   void PlacePanes(const skin::MainWindowLayout& layout);
+  // The address box's width and the Earlier versions button's look for the window's width.
+  void FitToolbarRow(const skin::MainWindowLayout& layout);
+  void SetEarlierVersionsLook(bool iconOnly);
   void FirstActivation();
   static int OnTimer1(void* self);
   static int OnTimer2(void* self);
@@ -156,6 +175,7 @@ class MainFormWindow : private MainFormView {
   std::unique_ptr<BrowseControlWidget> browse_;
   std::unique_ptr<EditPaneLink> edit_;
   std::unique_ptr<HelpWindow> help_;
+  std::unique_ptr<ShortcutsWindow> shortcuts_;
   engine::SourceId timers_[3];
   bool menuPasteEnabled_ = false;
   UnpublishedChanges unpublished_;
@@ -164,6 +184,9 @@ class MainFormWindow : private MainFormView {
   void PutCarriedEditsBack();
   bool activating_ = false;
   GtkWidget* earlier_ = nullptr;
+  int earlierLabelWidth_ = 0;
+  bool earlierIconOnly_ = false;
+  std::string earlierTooltip_;
   // The handlers of the window's own signals and of its buttons, with this as their data.
   engine::SignalConnections windowSignals_;
   OutdatedSiteScripts outdated_;

@@ -1,18 +1,11 @@
 #include "shell/widgets/notices_dialogs.h"
 
 #include "publishing/widgets/modal_dialog.h"
-#include "skin/widgets/image_form.h"
 
 namespace pq {
 
 namespace {
 enum Response { kYes = 1, kNo = 2, kOk = 3 };
-
-GtkWidget* NoticeImage(const char* picture, GtkWindow* parent) {
-  const int scale = parent ? gtk_widget_get_scale_factor(GTK_WIDGET(parent)) : 1;
-  cairo_surface_t* s = skin::ImageForm::Default().Surface(picture, scale);
-  return s ? gtk_image_new_from_surface(s) : gtk_image_new();
-}
 
 GtkWidget* WrappedLabel(const char* text) {
   GtkWidget* label = gtk_label_new(text);
@@ -23,7 +16,7 @@ GtkWidget* WrappedLabel(const char* text) {
 }
 
 // A notice's frame: picture on the left, texts and check box on the right.
-engine::ToplevelPtr NewNotice(GtkWindow* parent, const char* caption, const char* picture,
+engine::ToplevelPtr NewNotice(GtkWindow* parent, const char* caption, DialogIcon icon,
                               GtkWidget** textColumn) {
   engine::ToplevelPtr owned(gtk_dialog_new());
   GtkWidget* dialog = owned.get();
@@ -32,9 +25,7 @@ engine::ToplevelPtr NewNotice(GtkWindow* parent, const char* caption, const char
   GtkWidget* area = gtk_dialog_get_content_area(GTK_DIALOG(dialog));
   GtkWidget* row = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 16);
   gtk_container_set_border_width(GTK_CONTAINER(row), 14);
-  GtkWidget* image = NoticeImage(picture, parent);
-  gtk_widget_set_valign(image, GTK_ALIGN_START);
-  gtk_box_pack_start(GTK_BOX(row), image, FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(row), DialogIconImage(icon), FALSE, FALSE, 0);
   *textColumn = gtk_box_new(GTK_ORIENTATION_VERTICAL, 10);
   gtk_box_pack_start(GTK_BOX(row), *textColumn, TRUE, TRUE, 0);
   gtk_box_pack_start(GTK_BOX(area), row, TRUE, TRUE, 0);
@@ -44,6 +35,9 @@ engine::ToplevelPtr NewNotice(GtkWindow* parent, const char* caption, const char
 NoticeReply RunNotice(GtkWidget* dialog, GtkWidget* check, bool boxTicked, int yesResponse) {
   gtk_toggle_button_set_active(GTK_TOGGLE_BUTTON(check), boxTicked);
   gtk_widget_show_all(dialog);
+  // The focus on the answer Enter gives, not on the check box above it.
+  if (GtkWidget* answer = gtk_dialog_get_widget_for_response(GTK_DIALOG(dialog), yesResponse))
+    gtk_widget_grab_focus(answer);
   const int response = gtk_dialog_run(GTK_DIALOG(dialog));
   gtk_widget_hide(dialog);
   NoticeReply reply;
@@ -56,7 +50,7 @@ NoticeReply RunNotice(GtkWidget* dialog, GtkWidget* check, bool boxTicked, int y
 
 LinkChangeFrm::LinkChangeFrm(GtkWindow* parent) {
   GtkWidget* column = nullptr;
-  dialog_ = NewNotice(parent, "Link Amended", "NoticeLink", &column);
+  dialog_ = NewNotice(parent, "Link Amended", DialogIcon::kQuestion, &column);
   GtkWidget* label1 = WrappedLabel(
       "You have changed the text within a link. There may be other pages within your website "
       "which contain the same link.");
@@ -65,8 +59,8 @@ LinkChangeFrm::LinkChangeFrm(GtkWindow* parent) {
   gtk_box_pack_start(GTK_BOX(column), label1, FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(column), label2, FALSE, FALSE, 0);
   gtk_box_pack_start(GTK_BOX(column), Check1, FALSE, FALSE, 4);
-  YesButton = gtk_dialog_add_button(GTK_DIALOG(dialog_.get()), "Yes", kYes);
   NoButton = gtk_dialog_add_button(GTK_DIALOG(dialog_.get()), "No", kNo);
+  YesButton = gtk_dialog_add_button(GTK_DIALOG(dialog_.get()), "Yes", kYes);
   gtk_widget_set_name(YesButton, "YesButton");
   gtk_widget_set_name(NoButton, "NoButton");
   gtk_dialog_set_default_response(GTK_DIALOG(dialog_.get()), kYes);
@@ -82,7 +76,7 @@ NoticeReply LinkChangeFrm::Run(bool boxTicked) {
 
 LayoutMsgForm::LayoutMsgForm(GtkWindow* parent) {
   GtkWidget* column = nullptr;
-  dialog_ = NewNotice(parent, "Layout may differ", "NoticeLayout", &column);
+  dialog_ = NewNotice(parent, "Layout may differ", DialogIcon::kInformation, &column);
   GtkWidget* label1 = WrappedLabel(
       "The page layout may look slightly different on the edit tab. Click \"Preview\" "
       "to see how the page will appear once published.");

@@ -135,7 +135,8 @@ void MainFormWindow::UpdateEarlierVersions() {
   const EarlierVersionsCommandState command = EarlierVersionsState(
       !origUrl.empty(), edit_->Site().SiteReady, outdated_.Contains(SiteRootOf(origUrl)));
   gtk_widget_set_sensitive(earlier_, command.enabled);
-  gtk_widget_set_tooltip_text(earlier_, command.tooltip.c_str());
+  earlierTooltip_ = command.tooltip;
+  SetEarlierVersionsLook(earlierIconOnly_);
 }
 
 void MainFormWindow::EarlierVersionsCommand() {

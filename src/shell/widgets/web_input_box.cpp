@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "shell/typed_address.h"
+#include "skin/widgets/focus_ring.h"
 
 namespace pq {
 
@@ -41,12 +42,18 @@ WebInputBox::WebInputBox(TypedAddressHistory& history, int width)
   picture1_ = gtk_drawing_area_new();
   gtk_widget_set_can_focus(picture1_, TRUE);
   gtk_widget_add_events(picture1_, GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK |
-                                       GDK_POINTER_MOTION_MASK);
+                                       GDK_POINTER_MOTION_MASK | GDK_KEY_PRESS_MASK);
+  // With the focus, the frame stands for its drop button: keys open the history.
+  AtkObject* dropAccessible = gtk_widget_get_accessible(picture1_);
+  atk_object_set_role(dropAccessible, ATK_ROLE_PUSH_BUTTON);
+  atk_object_set_name(dropAccessible, kHistoryButtonName);
+  gtk_widget_set_tooltip_text(picture1_, kHistoryButtonName);
   gtk_container_add(GTK_CONTAINER(root_.get()), picture1_);
   signals_.Connect(picture1_, "draw", G_CALLBACK(OnDraw), this);
   signals_.Connect(picture1_, "button-press-event", G_CALLBACK(OnPicturePress), this);
   signals_.Connect(picture1_, "button-release-event", G_CALLBACK(OnPictureRelease), this);
   signals_.Connect(picture1_, "motion-notify-event", G_CALLBACK(OnPictureMotion), this);
+  signals_.Connect(picture1_, "key-press-event", G_CALLBACK(OnPictureKey), this);
 
   engine::GObjectPtr<GtkCssProvider> cssProvider(gtk_css_provider_new());
   GtkCssProvider* css = cssProvider.get();
@@ -62,6 +69,12 @@ WebInputBox::WebInputBox(TypedAddressHistory& history, int width)
   gtk_widget_set_margin_end(textBox_, kDropWidth + 4);
   gtk_widget_set_valign(textBox_, GTK_ALIGN_CENTER);
   gtk_overlay_add_overlay(GTK_OVERLAY(root_.get()), textBox_);
+  // Tab reaches the text first, then its drop button.
+  G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+  GList* chain = g_list_append(g_list_append(nullptr, textBox_), picture1_);
+  gtk_container_set_focus_chain(GTK_CONTAINER(root_.get()), chain);
+  g_list_free(chain);
+  G_GNUC_END_IGNORE_DEPRECATIONS
   signals_.Connect(textBox_, "changed", G_CALLBACK(OnChanged), this);
   signals_.Connect(textBox_, "key-press-event", G_CALLBACK(OnKey), this);
   signals_.ConnectAfter(textBox_, "focus-in-event", G_CALLBACK(OnFocusIn), this);
@@ -115,6 +128,13 @@ WebInputBox::~WebInputBox() {
 void WebInputBox::SetBackground(const GdkRGBA& BackCol) {
   background_ = BackCol;
   gtk_widget_queue_draw(picture1_);
+}
+
+void WebInputBox::SetWidth(int width) {
+  if (width == width_) return;
+  width_ = width;
+  gtk_widget_set_size_request(root_.get(), width_, kHeight);
+  if (IsComboExpanded()) PlaceList();
 }
 
 void WebInputBox::RefreshList() { state_.RefreshList(history_.Slots()); }
@@ -360,11 +380,31 @@ gboolean WebInputBox::OnPicturePress(GtkWidget*, GdkEventButton* e, gpointer sel
     return TRUE;
   }
   b->SetDropLook(DropLook::Pressed);
-  b->FillList(b->history_.Entries());
-  b->ExpandCombo();
-  gtk_tree_selection_unselect_all(gtk_tree_view_get_selection(GTK_TREE_VIEW(b->list_)));
-  gtk_widget_grab_focus(b->textBox_);
+  b->ShowWholeHistory();
   return TRUE;
+}
+
+void WebInputBox::ShowWholeHistory() {
+  FillList(history_.Entries());
+  ExpandCombo();
+  gtk_tree_selection_unselect_all(gtk_tree_view_get_selection(GTK_TREE_VIEW(list_)));
+  gtk_widget_grab_focus(textBox_);
+}
+
+gboolean WebInputBox::OnPictureKey(GtkWidget*, GdkEventKey* e, gpointer self) {
+  auto* b = static_cast<WebInputBox*>(self);
+  if (e->state & (GDK_CONTROL_MASK | GDK_SHIFT_MASK)) return FALSE;
+  switch (e->keyval) {
+    case GDK_KEY_space:
+    case GDK_KEY_Return:
+    case GDK_KEY_KP_Enter:
+    case GDK_KEY_Down:
+    case GDK_KEY_KP_Down:
+      b->ShowWholeHistory();
+      return TRUE;
+    default:
+      return FALSE;
+  }
 }
 
 gboolean WebInputBox::OnPictureRelease(GtkWidget*, GdkEventButton* e, gpointer self) {
@@ -465,6 +505,7 @@ gboolean WebInputBox::OnDraw(GtkWidget* w, cairo_t* cr, gpointer self) {
   cairo_close_path(cr);
   cairo_set_source_rgb(cr, kOutline.r, kOutline.g, kOutline.b);
   cairo_fill(cr);
+  skin::PaintFocusRingAround(w, cr, width - kDropWidth, 0, kDropWidth, height);
   return TRUE;
 }
 

@@ -18,6 +18,8 @@ namespace pq {
 // The address box: a one-line text box in a rounded frame with a drop button at its right
 // end, and a drop-down list offering remembered addresses that start with the typed text (or,
 // from the drop button, the whole history). Enter or a choice from the list raises Enter.
+inline constexpr const char* kHistoryButtonName = "Address history";
+
 class WebInputBox {
  public:
   enum class DropLook { Normal, Hover, Pressed };
@@ -30,6 +32,8 @@ class WebInputBox {
   GtkWidget* Widget() const { return root_.get(); }
 
   void SetBackground(const GdkRGBA& BackCol);
+  // A narrower or wider box (the window's width changed); the list follows.
+  void SetWidth(int width);
   void RefreshList();
   bool IsComboExpanded() const;
   void SetText(const std::string& Text);
@@ -56,6 +60,7 @@ class WebInputBox {
   static gboolean OnDraw(GtkWidget*, cairo_t*, gpointer self);
   static gboolean OnPicturePress(GtkWidget*, GdkEventButton*, gpointer self);
   static gboolean OnPictureRelease(GtkWidget*, GdkEventButton*, gpointer self);
+  static gboolean OnPictureKey(GtkWidget*, GdkEventKey*, gpointer self);
   static gboolean OnPictureMotion(GtkWidget*, GdkEventMotion*, gpointer self);
   static void OnChanged(GtkEditable*, gpointer self);
   static gboolean OnKey(GtkWidget*, GdkEventKey*, gpointer self);
@@ -66,6 +71,8 @@ class WebInputBox {
   static void OnUnmap(GtkWidget*, gpointer self);
 
   bool OverDropButton(double x) const;
+  // Opens the list with every remembered address, the focus in the text box.
+  void ShowWholeHistory();
   void SetDropLook(DropLook look);
   void FillList(const std::vector<std::string>& items);
   void PlaceList();

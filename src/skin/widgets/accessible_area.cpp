@@ -134,6 +134,13 @@ void SetAccessiblePress(GtkWidget* area, void (*press)(gpointer), gpointer data)
   g_object_set_data(G_OBJECT(area), kPressData, press ? data : nullptr);
 }
 
+bool RunAccessiblePress(GtkWidget* area) {
+  auto press = reinterpret_cast<void (*)(gpointer)>(g_object_get_data(G_OBJECT(area), kPress));
+  if (!press || !gtk_widget_is_sensitive(area)) return false;
+  press(g_object_get_data(G_OBJECT(area), kPressData));
+  return true;
+}
+
 void SetAccessibleSelected(GtkWidget* area, bool selected) {
   if (static_cast<bool>(g_object_get_data(G_OBJECT(area), kSelected)) == selected) return;
   g_object_set_data(G_OBJECT(area), kSelected, selected ? GINT_TO_POINTER(1) : nullptr);

@@ -17,6 +17,9 @@ void SetAccessibleName(GtkWidget* area, const std::string& name);
 // from the main loop after the request has been answered, and never while the area is
 // insensitive.
 void SetAccessiblePress(GtkWidget* area, void (*press)(gpointer data), gpointer data);
+// Runs the press at once, as a key on the focused control does; false when there is none or
+// the area is insensitive.
+bool RunAccessiblePress(GtkWidget* area);
 // A page tab reports itself selected.
 void SetAccessibleSelected(GtkWidget* area, bool selected);
 

@@ -1,6 +1,7 @@
 #include "skin/widgets/picture_button.h"
 
 #include "skin/widgets/accessible_area.h"
+#include "skin/widgets/focus_ring.h"
 
 namespace pq::skin {
 
@@ -16,6 +17,7 @@ PictureButton::PictureButton(ImageForm& images) : images_(images) {
     auto* b = static_cast<PictureButton*>(self);
     if (b->Click) b->Click();
   }, this);
+  MakeKeyboardControl(area_.get());
   gtk_widget_add_events(area_.get(), GDK_BUTTON_PRESS_MASK | GDK_BUTTON_RELEASE_MASK |
                                    GDK_POINTER_MOTION_MASK | GDK_ENTER_NOTIFY_MASK |
                                    GDK_LEAVE_NOTIFY_MASK);
@@ -101,6 +103,7 @@ gboolean PictureButton::OnDraw(GtkWidget*, cairo_t* cr, gpointer self) {
   auto* b = static_cast<PictureButton*>(self);
   const std::string& name = b->ShownPicture();
   if (!name.empty()) b->images_.Paint(cr, name, 0, 0, gtk_widget_get_scale_factor(b->area_.get()));
+  PaintFocusRing(b->area_.get(), cr);
   return TRUE;
 }
 

@@ -1,6 +1,7 @@
 #include "skin/widgets/skin_image.h"
 
 #include "skin/widgets/accessible_area.h"
+#include "skin/widgets/focus_ring.h"
 
 #include <cmath>
 #include <utility>
@@ -30,6 +31,7 @@ void SkinImage::SetAccessible(AtkRole role, const std::string& name) {
     auto* s = static_cast<SkinImage*>(self);
     if (s->Activate) s->Activate();
   }, this);
+  MakeKeyboardControl(area_.get());
 }
 
 void SkinImage::SetAccessibleName(const std::string& name) {
@@ -50,6 +52,7 @@ void SkinImage::SetPicture(const std::string& picture) {
 gboolean SkinImage::OnDraw(GtkWidget* w, cairo_t* cr, gpointer self) {
   auto* s = static_cast<SkinImage*>(self);
   if (!s->picture_.empty()) s->images_.Paint(cr, s->picture_, 0, 0, gtk_widget_get_scale_factor(w));
+  PaintFocusRing(w, cr);
   return TRUE;
 }
 

@@ -158,6 +158,17 @@ void SkinnedWindow::Move(GtkWidget* child, int x, int y) {
   gtk_layout_move(GTK_LAYOUT(content_), child, x, y);
 }
 
+void SkinnedWindow::SetFocusOrder(const std::vector<GtkWidget*>& controls) {
+  GList* chain = nullptr;
+  for (GtkWidget* w : controls) chain = g_list_append(chain, w);
+  for (SkinImage* img : {imgHelp_.get(), imgMin_.get(), imgNormMax_.get(), imgClose_.get()})
+    chain = g_list_append(chain, img->Widget());
+  G_GNUC_BEGIN_IGNORE_DEPRECATIONS
+  gtk_container_set_focus_chain(GTK_CONTAINER(content_), chain);
+  G_GNUC_END_IGNORE_DEPRECATIONS
+  g_list_free(chain);
+}
+
 SkinImage* SkinnedWindow::Image(const std::string& control) const {
   for (SkinImage* img :
        {image1_.get(), imgClose_.get(), imgNormMax_.get(), imgMin_.get(), imgHelp_.get()})
@@ -213,6 +224,7 @@ Rect SkinnedWindow::WorkArea() const {
 
 void SkinnedWindow::SyncMaximized(bool on) {
   maximized_ = on;
+  maximizeSettled_ = false;
   skin_.WindowMaximized = on;
   windowImages_.WindowMaximized = on;
   imgNormMax_->SetPicture(windowImages_.PictureName("ImgNormMax", "Norm"));
@@ -229,7 +241,18 @@ void SkinnedWindow::RestoreWindow() {
   SyncMaximized(false);
 }
 
+// The window manager keeps to the minimum size through the size hints: below it the controls
+// would run past the window's edges and the panes cover the resize zones. They are set only once
+// the window has its size, so that the program can still shrink it out of sight at start-up.
+void SkinnedWindow::KeepMinimumSize() {
+  GdkGeometry hints{};
+  hints.min_width = kMinWidth;
+  hints.min_height = kMinHeight;
+  gtk_window_set_geometry_hints(Window(), nullptr, &hints, GDK_HINT_MIN_SIZE);
+}
+
 void SkinnedWindow::FillWorkArea() {
+  KeepMinimumSize();
   SetWindowRect(WorkArea());
   SyncMaximized(true);
 }
@@ -248,8 +271,23 @@ void SkinnedWindow::Layout(int w, int h) {
 }
 
 gboolean SkinnedWindow::OnConfigure(GtkWidget*, GdkEventConfigure* e, gpointer self) {
-  static_cast<SkinnedWindow*>(self)->Layout(e->width, e->height);
+  auto* s = static_cast<SkinnedWindow*>(self);
+  s->Layout(e->width, e->height);
+  s->FollowOutsideResize(e->width, e->height);
   return FALSE;
+}
+
+// Maximised means filling the work area. Once the window has filled it, a new size from
+// outside (the window manager, a tiling key, a script) ends the maximised state, so that its
+// edges and corners resize it again and Restore is offered no more.
+void SkinnedWindow::FollowOutsideResize(int w, int h) {
+  if (!maximized_) return;
+  const Rect work = WorkArea();
+  if (w == work.width && h == work.height) {
+    maximizeSettled_ = true;
+  } else if (maximizeSettled_) {
+    SyncMaximized(false);
+  }
 }
 
 gboolean SkinnedWindow::OnDraw(GtkWidget* widget, cairo_t* cr, gpointer self) {
@@ -300,12 +338,7 @@ gboolean SkinnedWindow::OnPress(GtkWidget*, GdkEventButton* e, gpointer self) {
     if (drag)
       gtk_window_begin_move_drag(s->Window(), 1, rx, ry, e->time);
     else if (zone != Zone::None) {
-      // The window manager keeps to the minimum size through the size hints; they are set
-      // only now so that the program can still shrink the window out of sight at start-up.
-      GdkGeometry hints{};
-      hints.min_width = kMinWidth;
-      hints.min_height = kMinHeight;
-      gtk_window_set_geometry_hints(s->Window(), nullptr, &hints, GDK_HINT_MIN_SIZE);
+      s->KeepMinimumSize();
       gtk_window_begin_resize_drag(s->Window(), EdgeOf(zone), 1, rx, ry, e->time);
     }
   }

@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/signal_connection.h"
 #include "engine/toplevel_ptr.h"
@@ -33,6 +34,8 @@ class SkinnedWindow {
   // The layer the window's own controls are put on, in window coordinates.
   void Put(GtkWidget* child, int x, int y);
   void Move(GtkWidget* child, int x, int y);
+  // The Tab order of the window's controls: `controls` first, then the title bar's buttons.
+  void SetFocusOrder(const std::vector<GtkWidget*>& controls);
 
   // Repaints the title band and frame.
   void PaintTitleBand();
@@ -75,6 +78,8 @@ class SkinnedWindow {
   void Track(int rootX, int rootY);
   void EndMouse();
   void SyncMaximized(bool on);
+  void KeepMinimumSize();
+  void FollowOutsideResize(int w, int h);
   void WindowImageReleased(const std::string& name);
   void WireWindowImage(SkinImage& image);
 
@@ -86,6 +91,7 @@ class SkinnedWindow {
   WindowImages windowImages_;
   MaximizeFrm maximizeFrm_;
   bool maximized_ = false;
+  bool maximizeSettled_ = false;  // the maximised window has reached the work area
   MainWindowLayout layout_;
   int laidOutW_ = -1, laidOutH_ = -1;
   CursorKind cursor_ = CursorKind::Default;
