@@ -216,7 +216,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string& was = recorded.elements.at(span.Id()).innerHTML;
   const std::string_view spanSource = std::string_view(d.page.source.text).substr(span.sourceBegin, span.sourceEnd - span.sourceBegin);
   if (was != spanSource) return 0;  // an edit copy that differs from its source (unsafe characters)
-  const std::vector<std::size_t> places = Boundaries(was);
+  // A place where the typing cannot be told from the same character beside it (typing "e"
+  // before "&eacute;e" could as well have been after it): the place is exact. Not inside the
+  // blanks at the span's ends, which the engine shows nothing of to put the caret in.
+  const std::vector<std::size_t> all = Boundaries(was);
+  const std::size_t shownFrom = was.find_first_not_of(" \n\t\r"), shownTo = was.find_last_not_of(" \n\t\r");
+  if (shownFrom == std::string::npos) return 0;
+  std::vector<std::size_t> places;
+  for (std::size_t k = 0; k < all.size(); ++k) {
+    if (all[k] < shownFrom || all[k] > shownTo + 1) continue;
+    const std::string before = k > 0 ? Shown(was.substr(all[k - 1], all[k] - all[k - 1])) : "";
+    const std::string after = k + 1 < all.size() ? Shown(was.substr(all[k], all[k + 1] - all[k])) : "";
+    std::size_t firstEnd = 0;
+    pq::NextCodePoint(typed, firstEnd);
+    std::size_t lastBegin = typed.size();
+    while (lastBegin > 0 && (static_cast<unsigned char>(typed[lastBegin - 1]) & 0xC0) == 0x80) --lastBegin;
+    if (lastBegin > 0) --lastBegin;
+    if (after != typed.substr(0, firstEnd) && before != typed.substr(lastBegin)) places.push_back(all[k]);
+  }
+  if (places.empty()) return 0;
   const std::size_t place = places[(static_cast<std::size_t>(spanChoice) * 131 + typed.size() * 7) % places.size()];
   std::string now = was.substr(0, place) + typed + was.substr(place);
   std::string engineRecorded = was;
