@@ -50,6 +50,9 @@ class EarlierVersionsDialog {
   void PreviewSelected();
   void RestoreSelected();
   void Busy(bool busy);
+  // Close while a request is under way abandons it, and the dialog closes once it has ended.
+  static void OnResponse(GtkDialog*, int response, gpointer data);
+  static gboolean OnDelete(GtkWidget*, GdkEvent*, gpointer data);
   static void OnSelection(GtkTreeSelection*, gpointer data);
   static void OnRowActivated(GtkTreeView*, GtkTreePath*, GtkTreeViewColumn*, gpointer data);
 
@@ -61,6 +64,7 @@ class EarlierVersionsDialog {
   engine::SignalConnections signals_;
   bool previewUnavailable_ = false;
   bool working_ = false;
+  bool closeAsked_ = false;
   Result result_ = Result::Closed;
   PreviewWindow* preview_ = nullptr;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
