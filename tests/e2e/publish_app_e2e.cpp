@@ -70,6 +70,8 @@ class PublishApp : public ::testing::Test {
     settings_ = new pq::MemorySettings();
     settings_->SaveSetting("HideMsg", "DifferentLayout", "Y");
     settings_->SaveSetting("HideMsg", "LinkAmend", "Y");
+    // A post the website may still store is looked at for 6 s, not the usual half minute.
+    settings_->SaveSetting("Publish", "SiteTimeLimit", "6");
     home_ = site_->url() + "/index.htm";
     service_ = site_->url() + "/check.php";
     app_ = new pq::PagequillApp(*settings_, {home_.c_str(), service_.c_str()});
@@ -783,7 +785,7 @@ TEST_F(PublishApp, APostTheWebsiteHoldsIsCancelledAtOnceAndTheOutcomeStated) {
   EditTab();
   Xdo({"type", "--delay", "20", "Held "});
   gint64 clicked = 0, gone = 0;
-  std::string outcome;
+  std::string outcome, result;
   Script script;
   script
       .Then("password form shown", [] { return Shown(WindowTitled("Publish")); }, TypeThePassword)
@@ -808,7 +810,13 @@ TEST_F(PublishApp, APostTheWebsiteHoldsIsCancelledAtOnceAndTheOutcomeStated) {
                                              "OKButton"));
             })
       .Then("back at the password form", [] { return !Shown(WindowTitled("Publishing Cancelled")); },
-            [] { ClickWidget(pqtest::FindByName(GTK_WIDGET(WindowTitled("Publish")), "CancelButton")); });
+            [] { ClickWidget(pqtest::FindByName(GTK_WIDGET(WindowTitled("Publish")), "CancelButton")); })
+      // The website is looked at until its time for storing the post has passed.
+      .Then("the final state reported", [] { return Shown(WindowTitled("Publishing Result")); },
+            [&] {
+              result = pqtest::LabelTexts(GTK_WIDGET(WindowTitled("Publishing Result")));
+              ClickWidget(pqtest::FindByName(GTK_WIDGET(WindowTitled("Publishing Result")), "OKButton"));
+            });
   script.Start();
   ClickButton(ToolbarButton::Publish);
   EXPECT_TRUE(pqtest::WaitFor([&] { return script.Done(); }, 60s)) << script.Pending();
@@ -816,10 +824,14 @@ TEST_F(PublishApp, APostTheWebsiteHoldsIsCancelledAtOnceAndTheOutcomeStated) {
   ASSERT_NE(gone, 0) << "the Publish form never closed";
   EXPECT_LT(gone - clicked, G_TIME_SPAN_SECOND) << "the form closes within a second";
   RecordProperty("formGoneAfterClickMs", std::to_string((gone - clicked) / 1000));
-  EXPECT_NE(outcome.find("Publishing was cancelled. Nothing was published.\n\n"
-                         "These pages were not published: about.htm."),
+  // One look at the old page is not final: the website might still store the post.
+  EXPECT_NE(outcome.find("Publishing was cancelled.\n\nThese pages are not on the website yet, "
+                         "but the website may still store them: about.htm. Pagequill keeps "
+                         "looking for up to "),
             std::string::npos)
       << outcome;
+  EXPECT_EQ(result, "Your changes to about.htm were not published: the website still has the page "
+                    "as it was, and the time the website takes to store a page has passed.\n");
   EXPECT_EQ(proxy.Publications(), 0);
   EXPECT_EQ(Stored("about.htm"), before);
   EXPECT_EQ(FilesIn(backup_), backups);
