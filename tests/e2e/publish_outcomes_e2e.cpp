@@ -115,7 +115,12 @@ class PublishOutcomes : public ::testing::Test {
     TypeMore(text);
   }
   static void TypeMore(const std::string& text) {
-    if (W().State().CurrentTab != TabHeader::ImgEdit) Click(W().Header(TabHeader::ImgEdit).Widget(), 40, 12);
+    // A click on the header of a window just drawn can be lost: repeated until the tab shows.
+    for (int attempt = 0; attempt < 3 && W().State().CurrentTab != TabHeader::ImgEdit; ++attempt) {
+      Click(W().Header(TabHeader::ImgEdit).Widget(), 40, 12);
+      pqtest::WaitFor([] { return W().State().CurrentTab == TabHeader::ImgEdit; }, 3s);
+    }
+    ASSERT_EQ(W().State().CurrentTab, TabHeader::ImgEdit);
     pq::engine::WebView& view = W().EditPaneWidget().View();
     const auto& initial = W().EditPaneWidget().Control().InitialControl();
     ASSERT_TRUE(pqtest::WaitFor([&] {
@@ -123,6 +128,11 @@ class PublishOutcomes : public ::testing::Test {
       return active && active->id == initial.id;
     }, 10s));
     Xdo({"type", "--delay", "20", text});
+    const std::string word = text.substr(0, text.find(' '));
+    ASSERT_TRUE(pqtest::WaitFor([&] {
+      const auto span = view.ElementById(initial.frame, initial.id);
+      return span && span->text.find(word) != std::string::npos;
+    }, 10s)) << "the typed \"" << text << "\" did not reach the page";
     pqtest::Pump(300);
   }
   static void TypeThePassword() {
