@@ -8,7 +8,7 @@ packages=(
   libcpp-httplib-dev libssl-dev openssl
   libgtest-dev libgmock-dev libbenchmark-dev
   clang libclang-rt-14-dev
-  php-cli
+  php-cli apache2 libapache2-mod-php
   xvfb xauth xdotool imagemagick librsvg2-common openbox x11-utils
   dbus at-spi2-core python3-pyatspi
   fonts-dejavu-core
@@ -24,3 +24,8 @@ if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
 export DEBIAN_FRONTEND=noninteractive
 $sudo apt-get update -qq
 $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"
+# The tests start Apache themselves, in a temporary folder on 127.0.0.1; the system's own
+# service that the package starts is not wanted.
+if [[ " ${missing[*]} " == *" apache2 "* ]] && command -v systemctl >/dev/null; then
+  $sudo systemctl disable --now apache2 >/dev/null 2>&1 || true
+fi

@@ -64,6 +64,14 @@ const char* StatusText(int status) {
 
 std::string RawPathOf(const std::string& target) { return target.substr(0, target.find('?')); }
 
+// The device token of a post, when it came before the pass key and hash.
+std::string DeviceField(const StreamedPost& post) {
+  for (const auto& f : post.fields()) {
+    if (f.name == "device") return f.value;
+  }
+  return "";
+}
+
 }  // namespace
 
 HttpSite::HttpSite(const SiteOptions& options)
@@ -212,8 +220,9 @@ void HttpSite::ServePost(const httplib::Request& req, httplib::Response& res,
   }
 
   BodyBudget::Hold hold(budget_);
+  const StreamedPost* self = nullptr;
   StreamedPost post({}, [&](const std::string& passkey, const std::string& hash) {
-    std::string refusal = script_.Authenticate(passkey, hash, req.remote_addr);
+    std::string refusal = script_.Authenticate(passkey, hash, req.remote_addr, DeviceField(*self));
     if (!refusal.empty()) return refusal;
     // Only now is the page read: the memory of all pages in flight is bounded.
     if (!hold.Take(length > 0 ? length : options_.maxBodyBytes, kBudgetWait)) {
@@ -221,6 +230,7 @@ void HttpSite::ServePost(const httplib::Request& req, httplib::Response& res,
     }
     return std::string();
   });
+  self = &post;
   std::size_t received = 0;
   bool tooLarge = false;
   auto count = [&](std::size_t n) {

@@ -43,6 +43,10 @@ int main(int argc, char** argv) {
     return 2;
   }
 
+  if (options.stateDir.empty()) {
+    std::cerr << "pagequill-site: cannot create the folder " << options.root
+              << "-state: device tokens are kept in memory only (give --state-dir DIR)\n";
+  }
   // Temporary files of writes cut short by a killed server are never pages: clear them.
   if (const int removed = RemoveLeftoverTempFiles(options.root); removed > 0) {
     std::cerr << "pagequill-site: removed " << removed

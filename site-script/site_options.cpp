@@ -91,6 +91,10 @@ environment variable PAGEQUILL_SITE_PASSWORD, never from the command line.
   --tls-cert FILE         answer https: the server's certificate (PEM, its chain
                           may follow); needs --tls-key
   --tls-key FILE          the certificate's private key (PEM)
+  --state-dir DIR         where device tokens are kept (default DIR-state
+                          beside the site folder; never inside it)
+  --revoke-devices IDS    forget these device tokens at start: "all", or ids
+                          from the log separated by commas
   --help                  this text
   --version               the version, then exit
 
@@ -131,7 +135,7 @@ ParsedOptions ParseSiteOptions(const std::vector<std::string>& args, const EnvLo
         "--key-lifetime", "--keys-per-issue", "--max-body", "--slow-after", "--lockout-after",
         "--lockout-seconds", "--mail-command", "--mail-file", "--mail-interval",
         "--site-slow-after", "--site-max-delay", "--revisions", "--body-memory", "--tls-cert",
-        "--tls-key"};
+        "--tls-key", "--state-dir", "--revoke-devices"};
     bool known = false;
     for (const char* name : kValued) known = known || a == name;
     if (!known) return fail("unknown option " + a);
@@ -196,6 +200,14 @@ ParsedOptions ParseSiteOptions(const std::vector<std::string>& args, const EnvLo
       o.tlsCert = v;
     } else if (a == "--tls-key") {
       o.tlsKey = v;
+    } else if (a == "--state-dir") {
+      o.stateDir = v;
+    } else if (a == "--revoke-devices") {
+      std::istringstream ids(v);
+      for (std::string id; std::getline(ids, id, ',');) {
+        if (!id.empty()) o.revokeDevices.push_back(id);
+      }
+      if (o.revokeDevices.empty()) return fail("--revoke-devices needs \"all\" or device ids");
     }
   }
   if (o.help || o.version) {
@@ -241,6 +253,24 @@ std::string ValidateSiteOptions(SiteOptions& o) {
   if (ec) return "the backup folder " + o.backupDir + " cannot be created";
   if (IsInside(backup, root)) {
     return "the backup folder must lie outside the site folder, or anyone could read old pages";
+  }
+  if (!o.stateDir.empty()) {
+    if (IsInside(fs::weakly_canonical(fs::absolute(o.stateDir, ec), ec), root)) {
+      return "the state folder must lie outside the site folder, or anyone could read it";
+    }
+    fs::create_directories(o.stateDir, ec);
+    const fs::path state = fs::canonical(o.stateDir, ec);
+    if (ec) return "the state folder " + o.stateDir + " cannot be created";
+    if (IsInside(state, root)) {
+      return "the state folder must lie outside the site folder, or anyone could read it";
+    }
+    o.stateDir = state.string();
+  } else {
+    // Beside the site folder, as the backups are by default; where that cannot be made the
+    // tokens are kept in memory only (main says so), rather than the server not starting.
+    const fs::path state = root.string() + "-state";
+    fs::create_directories(state, ec);
+    o.stateDir = fs::is_directory(state, ec) ? state.string() : "";
   }
   for (const std::string* file : {&o.tlsCert, &o.tlsKey}) {
     if (!file->empty() && !std::ifstream(*file)) return "cannot read " + *file;

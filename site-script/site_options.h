@@ -32,6 +32,8 @@ struct SiteOptions {
   int mailIntervalSeconds = 60;   // at most one password mail per interval
   std::string tlsCert;            // with tlsKey: answer https with this certificate (PEM chain)
   std::string tlsKey;             // its private key (PEM)
+  std::string stateDir;           // where the device tokens are kept; empty: "<root>-state"
+  std::vector<std::string> revokeDevices;  // device token ids forgotten at start; "all": every one
   bool help = false;
   bool version = false;
 };

@@ -48,6 +48,9 @@ std::optional<std::string> ReadWholeFile(const std::filesystem::path& path) {
   return bytes;
 }
 
+// In the state folder: the hashes of the device tokens.
+constexpr const char* kDevicesFile = "devices";
+
 void Log(const std::string& requester, const std::string& what) {
   std::fprintf(stderr, "pagequill-site: %s: %s\n", requester.c_str(), what.c_str());
 }
@@ -72,14 +75,35 @@ SiteScript::SiteScript(const SiteOptions& options)
                  std::chrono::seconds(options.lockoutSeconds), options.siteSlowAfter,
                  std::chrono::seconds(options.siteMaxDelaySeconds)}),
       mailer_(options.mailCommand, options.mailFile,
-              std::chrono::seconds(options.mailIntervalSeconds)) {}
+              std::chrono::seconds(options.mailIntervalSeconds)),
+      devices_({.slowAfter = options.slowAfter,
+                .revokeAfter = options.lockoutAfter,
+                .keysPerIssue = options.keysPerIssue,
+                .keyLifetime = std::chrono::seconds(options.keyLifetimeSeconds)},
+               options.stateDir.empty() ? std::filesystem::path()
+                                        : std::filesystem::path(options.stateDir) / kDevicesFile,
+               RandomDeviceToken, SystemRandom()) {
+  if (const std::string error = devices_.Load(options.revokeDevices); !error.empty()) {
+    Log("start", error + "; earlier device tokens are not known");
+  }
+  if (!options.revokeDevices.empty()) Log("start", "device tokens revoked as asked");
+}
 
 std::string SiteScript::Check() const {
   const std::string& f = options_.flags;
   return "@@ok@@" + std::string(1, f[0]) + "@@" + f[1] + "@@" + f[2] + "@@";
 }
 
-std::string SiteScript::PassKey(const std::string& requester) {
+std::string SiteScript::PassKey(const std::string& requester, const std::string& device) {
+  if (!device.empty()) {
+    const DeviceTokens::KeyAnswer answer = devices_.IssueKey(device);
+    if (answer.outcome == DeviceTokens::KeyOutcome::Issued) return Reply(std::to_string(answer.key));
+    if (answer.outcome == DeviceTokens::KeyOutcome::Refused) {
+      Log(requester, "refused: too many pass keys asked for with one device token");
+      return Reply("Too many pass keys were asked for - please try again in a few minutes");
+    }
+    // Not a live token: served as anyone is, never a refusal that locks the owner out.
+  }
   const auto key = keys_.Issue(requester);
   if (!key) {
     Log(requester, "refused: too many pass keys asked for");
@@ -109,24 +133,75 @@ std::string SiteScript::Answer(const std::string& type, const std::string& host,
                                const std::string& requester,
                                const std::vector<FormField>& params) {
   if (type == "check") return Check();
-  if (type == "passkey") return PassKey(requester);
+  const std::string* device = FindField(params, "device");
+  const std::string deviceToken = device ? *device : "";
+  if (type == "passkey") return PassKey(requester, deviceToken);
   if (type == "email") return Email(host, requester);
   if (type == "verify") {
-    return Verify(FindField(params, "passkey"), FindField(params, "hash"), requester);
+    return Verify(FindField(params, "passkey"), FindField(params, "hash"), requester, deviceToken);
+  }
+  if (type == "device") {
+    return Device(FindField(params, "passkey"), FindField(params, "hash"), requester, deviceToken);
   }
   return Reply("Unknown request");
 }
 
 std::string SiteScript::Verify(const std::string* passkey, const std::string* hash,
-                               const std::string& requester) {
+                               const std::string& requester, const std::string& device) {
   if (!passkey || !hash) return Reply("Incomplete request");
-  const std::string refusal = Authenticate(*passkey, *hash, requester);
+  const std::string refusal = Authenticate(*passkey, *hash, requester, device);
   return refusal.empty() ? Reply("ok") : refusal;
 }
 
+std::string SiteScript::Device(const std::string* passkey, const std::string* hash,
+                               const std::string& requester, const std::string& device) {
+  if (!passkey || !hash) return Reply("Incomplete request");
+  const std::string refusal = Authenticate(*passkey, *hash, requester, device);
+  return refusal.empty() ? DeviceTokenReply(requester, device) : refusal;
+}
+
+std::string SiteScript::DeviceTokenReply(const std::string& requester, const std::string& device) {
+  std::string id;
+  const std::string token = devices_.Issue(device, &id);
+  Log(requester, (token == device ? "device token " + id + " confirmed"
+                                  : "device token " + id + " issued"));
+  return "@@ok@@" + token + "@@";
+}
+
+std::optional<std::string> SiteScript::AuthenticateDevice(long key, const std::string& passkey,
+                                                          const std::string& hash,
+                                                          const std::string& requester,
+                                                          const std::string& device) {
+  switch (devices_.Redeem(device, key)) {
+    case DeviceTokens::Verdict::UnknownToken:
+    case DeviceTokens::Verdict::NotItsKey:
+      return std::nullopt;
+    case DeviceTokens::Verdict::TooSoon:
+      return Reply("Too many wrong passwords - please wait a moment and try again");
+    case DeviceTokens::Verdict::Allowed:
+      break;
+  }
+  if (!ConstantTimeEquals(Lower(hash), MD5Hex(options_.password + passkey))) {
+    const bool revoked = devices_.RecordWrong(device);
+    Log(requester, revoked ? "refused: wrong password; device token " + DeviceTokens::IdOf(device) +
+                                 " revoked after too many"
+                           : "refused: wrong password (device token " +
+                                 DeviceTokens::IdOf(device) + ")");
+    return Reply("Wrong password");
+  }
+  // The anonymous counts stay as they are: the owner's publications give guessers no fresh start.
+  devices_.RecordRight(device);
+  return std::string();
+}
+
 std::string SiteScript::Authenticate(const std::string& passkey, const std::string& hash,
-                                     const std::string& requester) {
+                                     const std::string& requester, const std::string& device) {
   std::lock_guard lock(authMutex_);
+  if (!device.empty()) {
+    if (const auto key = ParsePassKey(passkey)) {
+      if (auto outcome = AuthenticateDevice(*key, passkey, hash, requester, device)) return *outcome;
+    }
+  }
   switch (throttle_.Check(requester)) {
     case PasswordThrottle::Verdict::Allowed:
       break;
@@ -155,6 +230,9 @@ std::string SiteScript::Act(const std::vector<FormField>& fields, const std::str
   const std::string* action = FindField(fields, "action");
   if (const std::string* type = FindField(fields, "type"); type && *type == "verify") {
     return Reply("ok");
+  } else if (type && *type == "device") {
+    const std::string* device = FindField(fields, "device");
+    return DeviceTokenReply(requester, device ? *device : "");
   }
   if (!action) return StorePage(fields, requester);
   if (*action == "revisions" || *action == "restore" || *action == "fetch") {

@@ -33,6 +33,7 @@ class StreamedPost {
   bool authenticated() const { return authenticated_; }
   const std::string& refusal() const { return refusal_; }
   std::vector<FormField>& fields() { return fields_; }
+  const std::vector<FormField>& fields() const { return fields_; }
 
  private:
   bool Refuse(std::string reply);

@@ -70,7 +70,9 @@ function pq_load_config(string $siteRoot): array {
         'site_slow_after' => 20,
         'site_max_delay' => 60,
         'revisions' => 20,
+        'revoke_devices' => false,
     ];
+    $c['config_file'] = $real;
     if (!is_string($c['password'] ?? null) || $c['password'] === '') {
         pq_reply('The site script is not set up: no password in the configuration file');
     }
@@ -185,6 +187,165 @@ function pq_redeem_key(PqState $state, array $c, string $text): bool {
     return false;
 }
 
+// ---- device tokens: the owner's own budget ------------------------------------------------
+// A program that proved the password gets a token (type=device). Its key requests and posts
+// that carry it are served from the token's own pass keys, rate and wrong-password count, so
+// strangers asking for keys or guessing the password never stop the owner. Only the SHA-256 of
+// a token is kept, in the state file.
+
+const PQ_DEVICE_UNUSED_DAYS = 90;
+const PQ_DEVICE_MAX = 256;         // beyond this the least recently used token goes
+const PQ_DEVICE_LIVE_ISSUES = 8;   // its own key slots (a new issue replaces its own oldest)
+const PQ_DEVICE_KEYS_PER_MINUTE = 60;
+
+function pq_device_hash(?string $token): ?string {
+    if ($token === null || !preg_match('/^[A-Za-z0-9_-]{16,128}\z/', $token)) return null;
+    return hash('sha256', $token);
+}
+
+function pq_device_id(string $hash): string {
+    return substr($hash, 0, 12);
+}
+
+// Whether the configuration revokes this token: 'revoke_devices' => true revokes every token
+// given out before the configuration file was last saved; a list revokes the ids it names.
+function pq_device_revoked(array $c, string $hash, array $d): bool {
+    $revoke = $c['revoke_devices'];
+    if ($revoke === true) {
+        $saved = @filemtime($c['config_file']);
+        return $saved !== false && $d['created'] < $saved;
+    }
+    return is_array($revoke) && in_array(pq_device_id($hash), array_map('strval', $revoke), true);
+}
+
+// The live record of a token in the state (expired and revoked ones are dropped); null if none.
+function pq_device_find(PqState $state, array $c, ?string $token): ?string {
+    $hash = pq_device_hash($token);
+    $devices = $state->data['devices'] ?? [];
+    if ($hash === null || !isset($devices[$hash])) return null;
+    $d = $devices[$hash];
+    if (time() - $d['used'] >= PQ_DEVICE_UNUSED_DAYS * 86400 || pq_device_revoked($c, $hash, $d)) {
+        unset($state->data['devices'][$hash]);
+        $state->save();
+        return null;
+    }
+    return $hash;
+}
+
+// type=passkey&device=TOKEN: a key from the token's own slots; null when the token is not a
+// live one (the request is then served as an anonymous one, never refused for it).
+function pq_issue_device_key(array $c, ?string $token): ?string {
+    if ($token === null || $token === '') return null;
+    $state = new PqState($c['state_dir']);
+    $hash = pq_device_find($state, $c, $token);
+    if ($hash === null) return null;
+    $now = time();
+    $d = $state->data['devices'][$hash];
+    $d['used'] = $now;
+    $d['recent'] = array_values(array_filter($d['recent'] ?? [], fn($t) => $now - $t < 60));
+    if (count($d['recent']) >= PQ_DEVICE_KEYS_PER_MINUTE) {
+        pq_log('refused: too many pass keys asked for with device token ' . pq_device_id($hash));
+        return 'Too many pass keys were asked for - please try again in a few minutes';
+    }
+    $keys = array_values(array_filter($d['keys'] ?? [], fn($k) => $k['expires'] > $now));
+    while (count($keys) >= PQ_DEVICE_LIVE_ISSUES) array_shift($keys);
+    // Its own key space: overlaps only with its own live issues matter.
+    $n = $c['keys_per_issue'];
+    $base = 0;
+    for ($attempt = 0; $attempt < 64; ++$attempt) {
+        $base = random_int(-32768, 32767 - $n);
+        $overlap = false;
+        foreach ($keys as $k) {
+            if ($base < $k['base'] + $n && $k['base'] < $base + $n) { $overlap = true; break; }
+        }
+        if (!$overlap) break;
+    }
+    $keys[] = ['base' => $base, 'expires' => $now + $c['key_lifetime'], 'used' => []];
+    $d['keys'] = $keys;
+    $d['recent'][] = $now;
+    $state->data['devices'][$hash] = $d;
+    $state->save();
+    return (string)$base;
+}
+
+// A post or request with a device token: its own throttle and key slots. Returns false when the
+// token or the key is not the token's (the anonymous path decides then); replies otherwise
+// with the refusal, or returns true when the password is right.
+function pq_authenticate_device(array $c, string $passkey, string $hash, ?string $token): bool {
+    if ($token === null || $token === '' || !preg_match('/^-?[0-9]{1,5}\z/', $passkey)) return false;
+    $state = new PqState($c['state_dir']);
+    $id = pq_device_find($state, $c, $token);
+    if ($id === null) return false;
+    $d = $state->data['devices'][$id];
+    $now = microtime(true);
+    if ($now < ($d['next'] ?? 0)) {
+        unset($state);
+        pq_reply('Too many wrong passwords - please wait a moment and try again');
+    }
+    $key = (int)$passkey;
+    $found = false;
+    foreach ($d['keys'] ?? [] as $i => $k) {
+        $offset = $key - $k['base'] - 1;
+        if ($k['expires'] <= time() || $offset < 0 || $offset >= $c['keys_per_issue']) continue;
+        if ((string)$key !== $passkey || in_array($offset, $k['used'], true)) break;
+        $d['keys'][$i]['used'][] = $offset;
+        $found = true;
+        break;
+    }
+    if (!$found) return false;
+    $d['used'] = time();
+    $expected = md5(pq_protocol_bytes($c['password']) . $passkey);
+    if (!hash_equals($expected, strtolower($hash))) {
+        $d['wrong'] = ($d['wrong'] ?? 0) + 1;
+        if ($d['wrong'] >= $c['lockout_after']) {
+            unset($state->data['devices'][$id]);
+            pq_log('refused: wrong password; device token ' . pq_device_id($id) . ' revoked after too many');
+        } else {
+            if ($d['wrong'] >= $c['slow_after']) $d['next'] = $now + (1 << min($d['wrong'] - $c['slow_after'], 6));
+            $state->data['devices'][$id] = $d;
+            pq_log('refused: wrong password (device token ' . pq_device_id($id) . ')');
+        }
+        $state->save();
+        unset($state);
+        pq_reply('Wrong password');
+    }
+    // The anonymous counts stay as they are: the owner's publications give guessers no fresh start.
+    $d['wrong'] = 0;
+    $d['next'] = 0;
+    $state->data['devices'][$id] = $d;
+    $state->save();
+    return true;
+}
+
+// type=device, once the pass key and hash were accepted: the token held when it is live,
+// else a new one. Replies "@@ok@@TOKEN@@".
+function pq_device_token(array $c, ?string $held): void {
+    $state = new PqState($c['state_dir']);
+    $now = time();
+    $hash = pq_device_find($state, $c, $held);
+    if ($hash !== null) {
+        $state->data['devices'][$hash]['used'] = $now;
+        $token = $held;
+        pq_log('device token ' . pq_device_id($hash) . ' confirmed');
+    } else {
+        $devices = $state->data['devices'] ?? [];
+        if (count($devices) >= PQ_DEVICE_MAX) {
+            uasort($devices, fn($a, $b) => $a['used'] <=> $b['used']);
+            $devices = array_slice($devices, count($devices) - PQ_DEVICE_MAX + 1, null, true);
+        }
+        $token = bin2hex(random_bytes(20));
+        $hash = hash('sha256', $token);
+        $devices[$hash] = ['created' => $now, 'used' => $now, 'wrong' => 0, 'keys' => []];
+        $state->data['devices'] = $devices;
+        pq_log('device token ' . pq_device_id($hash) . ' issued');
+    }
+    $state->save();
+    unset($state);
+    http_response_code(200);
+    echo '@@ok@@' . $token . '@@';
+    exit;
+}
+
 // ---- the password proof -------------------------------------------------------------------
 
 // The bytes the program hashes: the low byte of each UTF-16 code unit of the text.
@@ -220,7 +381,8 @@ function pq_protocol_bytes(string $utf8): string {
 }
 
 // Checks throttling, the pass key and the hash; replies with the refusal, or returns.
-function pq_authenticate(array $c, string $passkey, string $hash, string $address): void {
+function pq_authenticate(array $c, string $passkey, string $hash, string $address, ?string $device = null): void {
+    if (pq_authenticate_device($c, $passkey, $hash, $device)) return;
     $state = new PqState($c['state_dir']);
     $now = microtime(true);
     // Site-wide first: guesses from many addresses are slowed down together.
@@ -463,14 +625,14 @@ function pq_publish(array $c, string $root, string $address): void {
     if ($action === 'revisions' || $action === 'restore' || $action === 'fetch') {
         $file = pq_field('file');
         if ($file === null) pq_reply('Incomplete request');
-        pq_authenticate($c, $passkey, $hash, $address);
+        pq_authenticate($c, $passkey, $hash, $address, pq_field('device'));
         pq_revisions($c, $root, $file, $action);
     }
     $file = pq_field('file');
     $html = pq_field('html');
     if ($file === null || $html === null) pq_reply('Incomplete request');
     if (strlen($html) > $c['max_body']) pq_reply('Page too large', 413);  // a body sent without a length
-    pq_authenticate($c, $passkey, $hash, $address);
+    pq_authenticate($c, $passkey, $hash, $address, pq_field('device'));
     $target = pq_resolve_target($root, $file);
     if ($target === null) {
         pq_log('refused: file not allowed');
@@ -548,18 +710,24 @@ if ($method === 'POST') {
         pq_reply('Page too large for this server (post_max_size is ' . ini_get('post_max_size') . ')', 413);
     }
     if (($_POST['type'] ?? '') === 'verify') {
-        pq_authenticate($config, (string)pq_field('passkey'), (string)pq_field('hash'), $address);
+        pq_authenticate($config, (string)pq_field('passkey'), (string)pq_field('hash'), $address, pq_field('device'));
         pq_reply('ok');
+    }
+    if (($_POST['type'] ?? '') === 'device') {
+        if (pq_field('passkey') === null || pq_field('hash') === null) pq_reply('Incomplete request');
+        pq_authenticate($config, pq_field('passkey'), pq_field('hash'), $address, pq_field('device'));
+        pq_device_token($config, pq_field('device'));
     }
     pq_publish($config, $siteRoot, $address);
 }
 
 $type = is_string($_GET['type'] ?? null) ? $_GET['type'] : '';
+$device = is_string($_GET['device'] ?? null) ? $_GET['device'] : null;
 switch ($type) {
     case 'check':
         pq_check($config);
     case 'passkey':
-        $key = pq_issue_key($config, $address);
+        $key = pq_issue_device_key($config, $device) ?? pq_issue_key($config, $address);
         pq_reply($key);
     case 'email':
         pq_email($config);
@@ -567,8 +735,14 @@ switch ($type) {
         $pk = $_GET['passkey'] ?? null;
         $h = $_GET['hash'] ?? null;
         if (!is_string($pk) || !is_string($h)) pq_reply('Incomplete request');
-        pq_authenticate($config, $pk, $h, $address);
+        pq_authenticate($config, $pk, $h, $address, $device);
         pq_reply('ok');
+    case 'device':
+        $pk = $_GET['passkey'] ?? null;
+        $h = $_GET['hash'] ?? null;
+        if (!is_string($pk) || !is_string($h)) pq_reply('Incomplete request');
+        pq_authenticate($config, $pk, $h, $address, $device);
+        pq_device_token($config, $device);
     case 'version':
         pq_reply('ok@@pagequill-php ' . PQ_VERSION);
     default:

@@ -56,4 +56,11 @@ return [
     // minute; the owner gets in, from any address, once the guessing stops.
     'site_slow_after' => 20,
     'site_max_delay' => 60,
+
+    // Device tokens: Pagequill, once it has published, is given a token that keeps its own
+    // pass keys and wrong-password count, so strangers cannot keep the owner out. A token
+    // unused for 90 days expires. true revokes every token handed out before this file was
+    // last saved (the owner's Pagequill simply gets a new one when it next publishes); a list
+    // such as ['3f2a9c1b0d4e'] revokes the tokens the server's error log names so.
+    'revoke_devices' => false,
 ];

@@ -4,6 +4,7 @@
 
 #include <limits>
 
+#include "publishing/device_token.h"
 #include "publishing/site_check.h"
 #include "publishing/site_replies.h"
 
@@ -23,8 +24,11 @@ std::string ScriptMessage(std::string_view reply) {
 
 }  // namespace
 
-PassKey GetPassKey(std::string_view siteRoot, const Fetcher& fetch, std::string_view stamp) {
-  const FetchedPage answer = fetch(SiteScriptAddress(siteRoot, "passkey", stamp));
+PassKey GetPassKey(std::string_view siteRoot, const Fetcher& fetch, std::string_view stamp,
+                   std::string_view device) {
+  std::string address = SiteScriptAddress(siteRoot, "passkey", stamp);
+  if (!address.empty() && IsDeviceToken(device)) address += "&device=" + std::string(device);
+  const FetchedPage answer = fetch(address);
   const std::string& reply = answer.text;
   const PassKeyReply parsed = ParsePassKeyReply(reply);
   if (!parsed.ok) {

@@ -15,9 +15,10 @@ struct PassKey {
 };
 
 // Asks the site script of the site root (scheme, host and port) for a pass key:
-// "/pagequill/?type=passkey&now=" + stamp.
+// "/pagequill/?type=passkey&now=" + stamp, and "&device=" + the device token when there is one.
 // A reply without a usable signed 16-bit value gives a clear error instead of a key.
-PassKey GetPassKey(std::string_view siteRoot, const Fetcher& fetch, std::string_view stamp);
+PassKey GetPassKey(std::string_view siteRoot, const Fetcher& fetch, std::string_view stamp,
+                   std::string_view device = {});
 
 // The pass keys of one attempt, from K: the top page K + 1; when the page has frames the
 // counter steps once before them (whether or not the top page was sent) and each frame that

@@ -222,10 +222,12 @@ void FollowEarlierPublications(PublishPlan& plan, const EarlierPublications& ear
   plan.jobs = std::move(kept);
 }
 
-void AddPublishFields(FormFields& fields, const PublishJob& job, const std::string& password) {
+void AddPublishFields(FormFields& fields, const PublishJob& job, const std::string& password,
+                      const std::string& device) {
   const std::string key = std::to_string(job.passKey);
   fields.Reset();
   fields.SetCharset(job.charset);
+  if (!device.empty()) fields.AddField("device", device);
   fields.AddField("passkey", key);
   fields.AddField("hash", MD5Hex(password + key));
   fields.AddField("file", job.file);
@@ -234,8 +236,11 @@ void AddPublishFields(FormFields& fields, const PublishJob& job, const std::stri
   fields.AddField("base", job.base);
 }
 
-PublishAttempt::PublishAttempt(PublishPlan plan, std::string password)
-    : plan_(std::move(plan)), password_(std::move(password)), judged_(plan_.jobs.size(), false) {}
+PublishAttempt::PublishAttempt(PublishPlan plan, std::string password, std::string device)
+    : plan_(std::move(plan)),
+      password_(std::move(password)),
+      device_(std::move(device)),
+      judged_(plan_.jobs.size(), false) {}
 
 void PublishAttempt::CompareWithWebsite(const CurrentBytes& current,
                                         EarlierPublications* earlier) {
@@ -305,7 +310,7 @@ bool PublishAttempt::Judging() const {
 
 FormFields PublishAttempt::NextFields() const {
   FormFields fields;
-  if (const PublishJob* job = Next()) AddPublishFields(fields, *job, password_);
+  if (const PublishJob* job = Next()) AddPublishFields(fields, *job, password_, device_);
   return fields;
 }
 

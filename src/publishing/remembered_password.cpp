@@ -1,5 +1,7 @@
 #include "publishing/remembered_password.h"
 
+#include <charconv>
+
 #include "pageprep/site_origin.h"
 #include "text/text_util.h"
 
@@ -49,6 +51,27 @@ void RememberAfterPublishing(Settings& settings, std::string_view siteRoot,
     settings.SaveSetting(kPasswordsSection, key, password);
   else if (!settings.GetSetting(kPasswordsSection, key).empty())
     settings.SaveSetting(kPasswordsSection, key, "");
+}
+
+RememberedDevice RememberedDeviceToken(const Settings& settings, std::string_view siteRoot) {
+  const std::string key = PasswordKey(siteRoot);
+  if (key.empty()) return {};
+  const std::string value = settings.GetSetting(kDevicesSection, key);
+  const auto colon = value.find(':');
+  if (colon == std::string::npos) return {};
+  RememberedDevice device;
+  const auto [ptr, ec] = std::from_chars(value.data(), value.data() + colon, device.asked);
+  if (ec != std::errc() || ptr != value.data() + colon) return {};
+  device.token = value.substr(colon + 1);
+  if (!device.token.empty() && !IsDeviceToken(device.token)) return {};
+  return device;
+}
+
+void RememberDeviceToken(Settings& settings, std::string_view siteRoot,
+                         const RememberedDevice& device) {
+  const std::string key = PasswordKey(siteRoot);
+  if (key.empty() || (!device.token.empty() && !IsDeviceToken(device.token))) return;
+  settings.SaveSetting(kDevicesSection, key, std::to_string(device.asked) + ":" + device.token);
 }
 
 }  // namespace pq

@@ -3,10 +3,13 @@
 #include <string_view>
 
 #include "core/settings.h"
+#include "publishing/device_token.h"
 
 namespace pq {
 
 inline constexpr const char* kPasswordsSection = "passwords";
+// The device tokens, under the same keys as the passwords.
+inline constexpr const char* kDevicesSection = "devices";
 
 // "Please enter password for " + the site root as the page's address spells it.
 std::string PasswordPrompt(std::string_view siteRoot);
@@ -21,5 +24,11 @@ std::string RememberedPassword(const Settings& settings, std::string_view siteRo
 // forgets one remembered for this site (the key stays, holding ""); other sites are untouched.
 void RememberAfterPublishing(Settings& settings, std::string_view siteRoot,
                              const std::string& password, bool remember);
+
+// The device token kept for the site and when it was last asked for ("SECONDS:TOKEN"); an
+// unreadable entry is no token. Kept whether or not the password is: it proves nothing alone.
+RememberedDevice RememberedDeviceToken(const Settings& settings, std::string_view siteRoot);
+void RememberDeviceToken(Settings& settings, std::string_view siteRoot,
+                         const RememberedDevice& device);
 
 }  // namespace pq

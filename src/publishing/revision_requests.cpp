@@ -3,6 +3,7 @@
 #include <glib.h>
 
 #include "pageprep/time_stamp.h"
+#include "publishing/device_token.h"
 #include "publishing/pass_key.h"
 #include "publishing/site_check.h"
 
@@ -25,6 +26,17 @@ Reply Logged(Reply reply, const char* request, const std::string& file) {
   return reply;
 }
 
+// The device token goes first, so a script reading the post as it comes knows it before the
+// pass key.
+FormFields WithDevice(FormFields fields, const std::string& device) {
+  if (!IsDeviceToken(device)) return fields;
+  FormFields sent;
+  sent.SetCharset(fields.Charset());
+  sent.AddField("device", device);
+  for (const auto& f : fields.Fields()) sent.AddFieldBytes(f.name, f.bytes);
+  return sent;
+}
+
 }  // namespace
 
 bool RevisionRequests::Ask(const std::function<FormFields(int passKey)>& fields,
@@ -32,7 +44,7 @@ bool RevisionRequests::Ask(const std::function<FormFields(int passKey)>& fields,
   stopped_ = false;
   const std::function<bool()> stop = [this] { return stopped_; };
   const PassKey key = GetPassKey(siteRoot_, [&](const std::string& url) { return fetch_(url, stop); },
-                                 MakeTimeStamp());
+                                 MakeTimeStamp(), device_);
   if (stopped_) {
     answer = RevisionsAnswer::Unreadable;
     return false;
@@ -43,7 +55,7 @@ bool RevisionRequests::Ask(const std::function<FormFields(int passKey)>& fields,
     error = key.ok ? keys.error : key.error;
     return false;
   }
-  PostedReply posted = post_(SiteScriptBase(siteRoot_), fields(keys.top), stop);
+  PostedReply posted = post_(SiteScriptBase(siteRoot_), WithDevice(fields(keys.top), device_), stop);
   if (!posted.problem.empty()) {
     answer = RevisionsAnswer::Refused;
     error = posted.problem;

@@ -33,6 +33,8 @@ class RevisionRequests {
   RestoreReply Restore(const std::string& password, const std::string& id);
 
   const std::string& File() const { return file_; }
+  // The site's device token, sent with each key request and post ("" : none).
+  void SetDeviceToken(std::string token) { device_ = std::move(token); }
 
   // Abandons the request under way (the user closed the dialog): it ends as not answered.
   void Stop() { stopped_ = true; }
@@ -50,6 +52,7 @@ class RevisionRequests {
   StoppableFetcher fetch_;
   FormPoster post_;
   bool stopped_ = false;
+  std::string device_;
 };
 
 // What the user is told when a request did not get its answer (answer is not Listed).

@@ -2,10 +2,15 @@
 // site server: a page prepared from the server as the browse pane prepares it, spans edited as
 // the edit pane would report them, and the files the server stores compared byte for byte.
 #include <gtest/gtest.h>
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
+#include <regex>
 
 #include "e2e/publishing_e2e_support.h"
 #include "text/text_util.h"
@@ -320,6 +325,63 @@ TEST_F(PublishingDialogs, RememberedPasswordIsOfferedAndUntickingForgetsIt) {
     EXPECT_EQ(PublishWith(form, script), pq::Password::Result::Published);
   }
   EXPECT_EQ(host->UserSettings().GetSetting("passwords", key, "absent"), "");
+}
+
+// A key request from a loopback address of its own, as a stranger would send it; its reply.
+std::string KeyRequestFrom(const std::string& source, const std::string& url) {
+  const int port = std::stoi(url.substr(url.rfind(':') + 1));
+  const int fd = socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in from{}, to{};
+  from.sin_family = to.sin_family = AF_INET;
+  inet_pton(AF_INET, source.c_str(), &from.sin_addr);
+  inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
+  to.sin_port = htons(static_cast<std::uint16_t>(port));
+  timeval limit{5, 0};
+  setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+  std::string reply;
+  if (bind(fd, reinterpret_cast<sockaddr*>(&from), sizeof from) == 0 &&
+      connect(fd, reinterpret_cast<sockaddr*>(&to), sizeof to) == 0) {
+    const std::string request = "GET /pagequill/?type=passkey&now=1 HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                                "Connection: close\r\n\r\n";
+    if (send(fd, request.data(), request.size(), MSG_NOSIGNAL) == static_cast<ssize_t>(request.size())) {
+      char buf[4096];
+      for (ssize_t n; (n = recv(fd, buf, sizeof buf, 0)) > 0;) reply.append(buf, static_cast<std::size_t>(n));
+    }
+  }
+  close(fd);
+  return reply.substr(reply.find("\r\n\r\n") == std::string::npos ? 0 : reply.find("\r\n\r\n") + 4);
+}
+
+TEST_F(PublishingDialogs, TheFirstPublicationBringsADeviceTokenThatKeepsTheOwnerIn) {
+  if (site->url().rfind("http://", 0) != 0) GTEST_SKIP() << "the strangers speak plain http";
+  const std::string before = Stored("index.htm");
+  const auto publish = [&](const std::string& text) {
+    EXPECT_TRUE(host->Prepare({Url("index.htm"), {}}));
+    host->live().Edit({}, "ZZZEDIT2", text);
+    pq::Password form(nullptr, *host);
+    Script script;
+    script.Then("password form shown", [&] { return Shown(form.Window()); }, [&] {
+      ClickWidget(form.PasswordBox);
+      TypeNow("demo");
+      KeyNow("Return");
+    });
+    return PublishWith(form, script);
+  };
+  ASSERT_EQ(publish("First"), pq::Password::Result::Published);
+  const std::string kept = host->UserSettings().GetSetting("devices", pq::AsciiLower(site->url()));
+  EXPECT_TRUE(std::regex_match(kept, std::regex("[0-9]+:[0-9a-f]{40}"))) << kept;
+
+  // Strangers on 300 addresses take every anonymous pass key.
+  int refused = 0;
+  for (int i = 0; i < 300; ++i)
+    refused += KeyRequestFrom("127.0." + std::to_string(10 + i / 200) + "." + std::to_string(1 + i % 200),
+                              site->url())
+                   .find("Too many pass keys") != std::string::npos;
+  EXPECT_GT(refused, 0);
+  EXPECT_NE(KeyRequestFrom("127.0.0.1", site->url()).find("Too many pass keys"), std::string::npos)
+      << "without the token the owner would be kept out";
+  ASSERT_EQ(publish("Second"), pq::Password::Result::Published);
+  EXPECT_EQ(Stored("index.htm"), Replaced(before, "Welcome to the Lindenhof Bakery", "Second"));
 }
 
 TEST_F(PublishingDialogs, CancelPublishesNothing) {

@@ -46,6 +46,18 @@ TEST(RevisionRequests, EachPostTakesTheNextPassKeyOfItsOwnIssue) {
             "passkey=42&hash=" + pq::MD5Hex("pw42") + "&action=restore&file=a.htm&revision=r");
 }
 
+TEST(RevisionRequests, TheDeviceTokenGoesWithTheKeyRequestAndFirstInThePost) {
+  FakeSite site;
+  auto requests = site.Requests();
+  const std::string token(40, 'a');
+  requests.SetDeviceToken(token);
+  requests.List("pw");
+  ASSERT_EQ(site.urls.size(), 2u);
+  EXPECT_NE(site.urls[0].find("&device=" + token), std::string::npos) << site.urls[0];
+  EXPECT_EQ(site.bodies[0],
+            "device=" + token + "&passkey=42&hash=" + pq::MD5Hex("pw42") + "&action=revisions&file=a.htm");
+}
+
 TEST(RevisionRequests, FailuresBeforeTheReply) {
   const struct {
     const char* passKeyReply;

@@ -1,7 +1,11 @@
 #include "publishing/widgets/password_form.h"
 
+#include <chrono>
+
 #include "core/data_folder.h"
+#include "pageprep/time_stamp.h"
 #include "pageprep/url_ops.h"
+#include "publishing/device_token.h"
 #include "publishing/forgotten_password.h"
 #include "publishing/remembered_password.h"
 #include "publishing/site_check.h"
@@ -19,6 +23,25 @@ constexpr const char* kConflictTitle = "Page Changed on the Website";
 
 void Name(GtkWidget* widget, const char* name) {
   gtk_widget_set_name(widget, name);
+}
+
+// How long the site may take, in all, to hand out a device token after a success.
+constexpr auto kDeviceTokenWait = std::chrono::seconds(10);
+
+// After the password proved right on the site: a device token, so that strangers asking for
+// keys or guessing cannot keep this owner out next time. Failing is silent (the site may be
+// busy, or its script older).
+void KeepDeviceToken(PublishHost& host, const std::string& siteRoot, const std::string& password) {
+  const auto deadline = std::chrono::steady_clock::now() + kDeviceTokenWait;
+  RenewDeviceToken(
+      host.UserSettings(), siteRoot, password,
+      [&host, deadline](const std::string& url) {
+        return host.Fetch(url, [deadline] { return std::chrono::steady_clock::now() > deadline; });
+      },
+      std::chrono::duration_cast<std::chrono::seconds>(
+          std::chrono::system_clock::now().time_since_epoch())
+          .count(),
+      MakeTimeStamp());
 }
 
 }  // namespace
@@ -165,6 +188,7 @@ bool Password::PublishOnce() {
   }
   RememberAfterPublishing(host_.UserSettings(), siteRoot_, password,
                           gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(RememberCheckbox)));
+  KeepDeviceToken(host_, siteRoot_, password);
   return true;
 }
 
@@ -187,6 +211,7 @@ bool Password::RequestOnce(bool& closeForm) {
   if (outcome.accepted) {
     RememberAfterPublishing(host_.UserSettings(), siteRoot_, password,
                             gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(RememberCheckbox)));
+    KeepDeviceToken(host_, siteRoot_, password);
     return true;
   }
   closeForm = outcome.closeForm;

@@ -8,6 +8,7 @@
 #include "publishing/post_trouble.h"
 #include "publishing/publish_documents.h"
 #include "publishing/publish_times.h"
+#include "publishing/remembered_password.h"
 #include "publishing/site_check.h"
 #include "publishing/widgets/modal_dialog.h"
 
@@ -77,7 +78,7 @@ PassKey Publish::GetPassKey() {
                         [this](const std::string& url) {
                           return host_.Fetch(url, [this] { return cancelled_; });
                         },
-                        MakeTimeStamp());
+                        MakeTimeStamp(), RememberedDeviceToken(host_.UserSettings(), siteRoot_).token);
 }
 
 std::vector<std::string> Publish::StoredFiles() const {
@@ -114,7 +115,8 @@ void Publish::SetUpIE() {
     passwordNeeded_ = true;  // the site would only refuse it
     return;
   }
-  attempt_.emplace(std::move(plan), password_);
+  attempt_.emplace(std::move(plan), password_,
+                   RememberedDeviceToken(host_.UserSettings(), siteRoot_).token);
   if (cancelled_) attempt_->Cancel();  // pressed before the work began
   // Every transfer below is aborted as soon as the user presses Cancel.
   const std::function<bool()> stop = [this] { return cancelled_; };

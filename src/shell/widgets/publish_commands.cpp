@@ -14,6 +14,7 @@
 #include "publishing/revision_requests.h"
 #include "publishing/publish_documents.h"
 #include "publishing/publish_host.h"
+#include "publishing/remembered_password.h"
 #include "editor/widgets/edit_pane_documents.h"
 #include "publishing/widgets/earlier_versions_dialog.h"
 #include "publishing/widgets/message_box.h"
@@ -155,6 +156,7 @@ void MainFormWindow::EarlierVersionsCommand() {
         engine::PostResult r = submit.Submit(url, engine::kPostTimeout, stop);
         return PostedReply{r.ok, std::move(r.bytes), std::move(r.problem)};
       });
+  requests.SetDeviceToken(RememberedDeviceToken(settings_, siteRoot).token);
 
   // The password, as for a publication; the list is the password's proof.
   MainWindowPublishing host(*this, settings_, unpublished_);
