@@ -426,4 +426,42 @@ TEST_F(PublishOutcomes, AStalledRestoreIsStoppedByClose) {
   EXPECT_TRUE(WaitReady());
 }
 
+// After the user's own publication a colleague changes another paragraph: the conflict's Reload
+// carries the edits made since the publication, counted from what was published, and puts them
+// back; publishing again keeps the colleague's change.
+TEST_F(PublishOutcomes, ReloadAfterTheUsersOwnPublicationPutsTheEditsBack) {
+  OpenAndType("Mine ");
+  PublishCompletes();
+  ASSERT_NE(Stored().find("Mine Fresh bread"), std::string::npos) << Stored();
+  TypeMore("More ");
+  {
+    std::string page = Stored();
+    page.replace(page.find("Open nine to five."), 18, "Open eight to six.");
+    std::ofstream(site_->root() + "/" + file_, std::ios::binary) << page;
+  }
+  std::string conflict, reloaded;
+  Script script;
+  script.Then("password form shown", [] { return Shown(WindowTitled("Publish")); }, TypeThePassword)
+      .Then("conflict shown", [] { return Shown(WindowTitled("Page Changed on the Website")); },
+            [&] {
+              conflict = MessageOf(WindowTitled("Page Changed on the Website"));
+              ClickWidget(pqtest::FindByName(GTK_WIDGET(WindowTitled("Page Changed on the Website")), "YesButton"));
+            })
+      .Then("reloaded", [] { return Shown(WindowTitled("Page Reloaded")); },
+            ReadAndClose("Page Reloaded", reloaded));
+  script.Start();
+  Click(W().Buttons().Button(ToolbarButton::Publish).Widget(), 29, 25);
+  EXPECT_TRUE(pqtest::WaitFor([&] { return script.Done(); }, 60s)) << script.Pending();
+  EXPECT_EQ(conflict.rfind("This page was changed on the website since you opened it: " + file_, 0), 0u)
+      << conflict;
+  EXPECT_EQ(reloaded, "The page now shows what is on the website, with your changes put back. Check "
+                      "it, then publish again.");
+  ASSERT_TRUE(WaitReady());
+  PublishCompletes();
+  const std::string stored = Stored();
+  EXPECT_NE(stored.find("Open eight to six."), std::string::npos) << stored;
+  EXPECT_NE(stored.find("More "), std::string::npos) << stored;
+  EXPECT_NE(stored.find("Mine "), std::string::npos) << stored;
+}
+
 }  // namespace
