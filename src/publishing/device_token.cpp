@@ -35,6 +35,15 @@ std::optional<std::string> ParseDeviceTokenReply(std::string_view reply) {
   return std::string(*token);
 }
 
+FormFields WithDeviceToken(FormFields fields, const std::string& device) {
+  if (!IsDeviceToken(device)) return fields;
+  FormFields sent;
+  sent.SetCharset(fields.Charset());
+  sent.AddField("device", device);
+  for (const auto& f : fields.Fields()) sent.AddFieldBytes(f.name, f.bytes);
+  return sent;
+}
+
 bool DeviceTokenDue(const RememberedDevice& device, std::int64_t now) {
   const std::int64_t every = device.token.empty() ? kAskWithoutTokenEvery : kConfirmTokenEvery;
   // A clock set back makes it due rather than never.

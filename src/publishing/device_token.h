@@ -6,6 +6,7 @@
 
 #include "core/settings.h"
 #include "pageprep/fetcher.h"
+#include "text/form_fields.h"
 
 namespace pq {
 
@@ -21,6 +22,10 @@ bool IsDeviceToken(std::string_view text);
 // The token of a "type=device" reply, "@@ok@@TOKEN@@"; nullopt for anything else (an older
 // script's "Unknown request", a refusal, an error page).
 std::optional<std::string> ParseDeviceTokenReply(std::string_view reply);
+
+// The fields with "device" first when there is a token, so a script reading the post as it
+// arrives knows it before the pass key; the fields as they are otherwise.
+FormFields WithDeviceToken(FormFields fields, const std::string& device);
 
 // The token kept for a site (beside its remembered password), and when the site was last
 // asked for one (Unix seconds, 0: never).

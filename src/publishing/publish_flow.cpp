@@ -5,6 +5,7 @@
 #include "pageprep/markers.h"
 #include "text/page_encoding.h"
 #include "pageprep/url_ops.h"
+#include "publishing/device_token.h"
 #include "publishing/md5.h"
 #include "text/page_bytes.h"
 #include "publishing/pass_key.h"
@@ -222,12 +223,10 @@ void FollowEarlierPublications(PublishPlan& plan, const EarlierPublications& ear
   plan.jobs = std::move(kept);
 }
 
-void AddPublishFields(FormFields& fields, const PublishJob& job, const std::string& password,
-                      const std::string& device) {
+void AddPublishFields(FormFields& fields, const PublishJob& job, const std::string& password) {
   const std::string key = std::to_string(job.passKey);
   fields.Reset();
   fields.SetCharset(job.charset);
-  if (!device.empty()) fields.AddField("device", device);
   fields.AddField("passkey", key);
   fields.AddField("hash", MD5Hex(password + key));
   fields.AddField("file", job.file);
@@ -310,8 +309,8 @@ bool PublishAttempt::Judging() const {
 
 FormFields PublishAttempt::NextFields() const {
   FormFields fields;
-  if (const PublishJob* job = Next()) AddPublishFields(fields, *job, password_, device_);
-  return fields;
+  if (const PublishJob* job = Next()) AddPublishFields(fields, *job, password_);
+  return WithDeviceToken(std::move(fields), device_);
 }
 
 void PublishAttempt::NotStored(const std::string& why) {

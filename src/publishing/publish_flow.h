@@ -89,13 +89,10 @@ std::optional<std::string> PublishedText(const PublishDocument& document);
 // error when it has changed but cannot be written.
 std::optional<std::string> PublishedHTML(const PublishDocument& document, std::string& error);
 
-// "passkey", "hash", "file", "htmlmd5", "html" and "base", in that order, after "device" when
-// there is a device token (first, so a script reading the post as it comes knows it before the
-// pass key). A site script that does not know "htmlmd5", "base" or "device" ignores it (fields
-// are read by name). "htmlmd5" (the MD5 of the html field's bytes) comes before the html, so a
-// body cut short cannot lose it.
-void AddPublishFields(FormFields& fields, const PublishJob& job, const std::string& password,
-                      const std::string& device = "");
+// "passkey", "hash", "file", "htmlmd5", "html" and "base", in that order. A site script that
+// does not know "htmlmd5" or "base" ignores it (fields are read by name). "htmlmd5" (the MD5 of
+// the html field's bytes) comes before the html, so a body cut short cannot lose it.
+void AddPublishFields(FormFields& fields, const PublishJob& job, const std::string& password);
 
 enum class PublishOutcome { Running, Succeeded, Failed, Cancelled, Conflict };
 
@@ -112,7 +109,7 @@ using CurrentBytes = std::function<WebsitePage(const std::string& address)>;
 // cancel) between them.
 class PublishAttempt {
  public:
-  // device: the site's device token, sent with every post ("" when there is none).
+  // device: the site's device token, sent first in every post ("" when there is none).
   PublishAttempt(PublishPlan plan, std::string password, std::string device = "");
 
   // Before anything is posted: compares each page as the website serves it now with the bytes

@@ -26,17 +26,6 @@ Reply Logged(Reply reply, const char* request, const std::string& file) {
   return reply;
 }
 
-// The device token goes first, so a script reading the post as it comes knows it before the
-// pass key.
-FormFields WithDevice(FormFields fields, const std::string& device) {
-  if (!IsDeviceToken(device)) return fields;
-  FormFields sent;
-  sent.SetCharset(fields.Charset());
-  sent.AddField("device", device);
-  for (const auto& f : fields.Fields()) sent.AddFieldBytes(f.name, f.bytes);
-  return sent;
-}
-
 }  // namespace
 
 bool RevisionRequests::Ask(const std::function<FormFields(int passKey)>& fields,
@@ -55,7 +44,7 @@ bool RevisionRequests::Ask(const std::function<FormFields(int passKey)>& fields,
     error = key.ok ? keys.error : key.error;
     return false;
   }
-  PostedReply posted = post_(SiteScriptBase(siteRoot_), WithDevice(fields(keys.top), device_), stop);
+  PostedReply posted = post_(SiteScriptBase(siteRoot_), WithDeviceToken(fields(keys.top), device_), stop);
   if (!posted.problem.empty()) {
     answer = RevisionsAnswer::Refused;
     error = posted.problem;

@@ -133,14 +133,19 @@ TEST(DeviceToken, SentFirstInEveryPostAndWithEveryKeyRequest) {
   job.charset = "utf-8";
   job.html = "<p>x</p>";
   job.passKey = 7;
-  pq::FormFields fields;
-  pq::AddPublishFields(fields, job, "pw", kToken);
-  ASSERT_FALSE(fields.Fields().empty());
+  pq::PublishPlan plan;
+  plan.jobs.push_back(job);
+  pq::PublishAttempt attempt(plan, "pw", kToken);
+  attempt.Begin(true, 6, "");
+  const pq::FormFields fields = attempt.NextFields();
+  ASSERT_GE(fields.Fields().size(), 2u);
   EXPECT_EQ(fields.Fields()[0].name, "device");
   EXPECT_EQ(fields.Fields()[0].bytes, kToken);
   EXPECT_EQ(fields.Fields()[1].name, "passkey");
-  pq::AddPublishFields(fields, job, "pw");
-  EXPECT_EQ(fields.Fields()[0].name, "passkey") << "no token: the fields as ever";
+  EXPECT_EQ(fields.Fields()[1].bytes, "7");
+  pq::PublishAttempt anonymous(plan, "pw");
+  anonymous.Begin(true, 6, "");
+  EXPECT_EQ(anonymous.NextFields().Fields()[0].name, "passkey") << "no token: the fields as ever";
 
   std::string asked;
   pq::GetPassKey(kRoot, [&](const std::string& url) { asked = url; return pq::FetchedPage("@@1@@"); }, "S",

@@ -188,7 +188,8 @@ bool Password::PublishOnce() {
   }
   RememberAfterPublishing(host_.UserSettings(), siteRoot_, password,
                           gtk_toggle_button_get_active(GTK_TOGGLE_BUTTON(RememberCheckbox)));
-  KeepDeviceToken(host_, siteRoot_, password);
+  // Only a stored page proved the password: nothing sent, nothing proven.
+  if (!stored_.empty()) KeepDeviceToken(host_, siteRoot_, password);
   return true;
 }
 
