@@ -27,7 +27,7 @@ gboolean KeysAfterClick::OnPress(GtkWidget*, GdkEventButton* event, gpointer sel
 gboolean KeysAfterClick::OnKey(GtkWidget*, GdkEventKey* event, gpointer self) {
   auto* k = static_cast<KeysAfterClick*>(self);
   if (reinterpret_cast<const GdkEvent*>(event) == k->replaying_ ||
-      (!k->holding_ && !k->order_.MustWait(ClickKeyOrder::Clock::now(), !k->held_.empty())))
+      !k->order_.MustWait(ClickKeyOrder::Clock::now(), !k->held_.empty()))
     return GDK_EVENT_PROPAGATE;
   k->held_.emplace_back(gdk_event_copy(reinterpret_cast<GdkEvent*>(event)));
   k->ArmLimit();
@@ -46,13 +46,7 @@ void KeysAfterClick::PageSawPress() {
   ReleaseIfDue();
 }
 
-void KeysAfterClick::Hold(bool on) {
-  holding_ = on;
-  if (!on) ReleaseIfDue();
-}
-
 void KeysAfterClick::ReleaseIfDue() {
-  if (holding_) return;  // Hold(false) releases them
   if (!order_.MayRelease(ClickKeyOrder::Clock::now())) {
     ArmLimit();
     return;

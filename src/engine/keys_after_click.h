@@ -21,8 +21,6 @@ class KeysAfterClick {
 
   // The page saw a press: the keys behind it may go.
   void PageSawPress();
-  // While on, every key waits (the caret is being put into the page); off lets them go in order.
-  void Hold(bool on);
 
  private:
   struct EventFree {
@@ -38,7 +36,6 @@ class KeysAfterClick {
   ClickKeyOrder order_;
   std::deque<std::unique_ptr<GdkEvent, EventFree>> held_;
   const GdkEvent* replaying_ = nullptr;  // the held event being handed to the widget
-  bool holding_ = false;
   SourceId limitSource_;
   SignalConnections signals_;
 };

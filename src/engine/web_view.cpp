@@ -606,10 +606,6 @@ void WebView::RefreshBypassingCache() {
 }
 void WebView::Stop() { webkit_web_view_stop_loading(impl_->view.get()); }
 
-void WebView::HoldKeys(bool on) {
-  if (impl_->keys) impl_->keys->Hold(on);
-}
-
 std::string WebView::LocationURL() const {
   const char* uri = webkit_web_view_get_uri(impl_->view.get());
   return uri ? uri : "";

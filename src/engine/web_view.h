@@ -68,9 +68,6 @@ class WebView {
   // The character set the top document was read in, as the engine names it ("" if unknown).
   std::string DocumentCharset();
   void Stop();
-  // While on, the keys typed into the view wait, and then go to the page in their order (the
-  // program is putting the caret into the page, and a key before it would be lost).
-  void HoldKeys(bool on);
   std::string LocationURL() const;
   bool Busy() const;
   bool CanGoBack() const;

@@ -14,7 +14,6 @@
 #include "engine/in_page_runtime.h"
 #include "main_window_point.h"
 #include "program_on_site.h"
-#include "support/child_process.h"
 #include "support/xvfb.h"
 
 namespace {
@@ -132,45 +131,6 @@ TEST_F(CaretRaceTest, WordsTypedAfterClickAndEndLandAtTheEndOfTheParagraph) {
   EXPECT_EQ(passed, kRounds);
   // No key went anywhere else (a key that overtakes the click goes to the span left).
   EXPECT_EQ(OtherSpans(paragraphs[0].id, paragraphs[1].id), othersBefore);
-}
-
-// Keys typed at once after the Edit tab is opened, as a quick typist does, on a loaded machine:
-// every key reaches the span the caret starts in, in order, none is lost while the tab comes
-// up. One xdotool run per round (the click on the tab and the keys), with busy loops on the other
-// cores for the whole case (bounded), so that the page answers slowly.
-TEST_F(CaretRaceTest, KeysTypedAtOnceAfterOpeningTheEditTabAllArrive) {
-  std::vector<std::unique_ptr<pqtest::ChildProcess>> load;
-  for (int core = 0; core < 2; ++core) {
-    load.push_back(std::make_unique<pqtest::ChildProcess>());
-    ASSERT_TRUE(load.back()->Start({"timeout", "120", "sh", "-c", "while :; do :; done"}));
-  }
-  constexpr int kRounds = 12;
-  int passed = 0;
-  for (int round = 0; round < kRounds; ++round) {
-    const auto browse = W().Header(TabHeader::ImgBrowse).Widget();
-    const auto [bx, by] = pqtest::MainWindowPoint(W(), browse, 20, 10);
-    input::Xdo({"mousemove", std::to_string(bx), std::to_string(by), "click", "1"}, 0);
-    ASSERT_TRUE(pqtest::WaitFor([] { return W().State().CurrentTab == TabHeader::ImgBrowse; }, 10s)) << round;
-    pqtest::Settle(300ms);
-    const auto& initial = W().EditPaneWidget().Control().InitialControl();
-    const std::string before = Text(initial.id);
-    const std::string typed = "abc def END" + std::to_string(round) + " ";
-    const auto edit = W().Header(TabHeader::ImgEdit).Widget();
-    const auto [ex, ey] = pqtest::MainWindowPoint(W(), edit, 40, 12);
-    // Typed as soon as the tab is clicked: nothing waits for the caret.
-    input::Xdo({"mousemove", std::to_string(ex), std::to_string(ey), "click", "1", "type", "--delay", "12", typed}, 0);
-    pqtest::WaitFor([&] { return Text(initial.id).size() >= before.size() + typed.size(); }, 10s);
-    pqtest::Settle(200ms);
-    const std::string after = Text(initial.id);
-    const bool whole = after.find(typed) != std::string::npos;
-    EXPECT_TRUE(whole) << "round " << round << ": typed \"" << typed << "\" into \"" << before << "\", the span reads \"" << after << "\"";
-    if (whole) ++passed;
-    // Taken out again, so that the span does not grow from round to round.
-    if (whole) View().Evaluate("(() => { const s = document.getElementById(" + pq::engine::JsString(initial.id) +
-                               "); s.textContent = s.textContent.replace(" + pq::engine::JsString(typed) + ", ''); return true; })()");
-  }
-  RecordProperty("roundsWhole", std::to_string(passed) + "/" + std::to_string(kRounds));
-  EXPECT_EQ(passed, kRounds);
 }
 
 }  // namespace

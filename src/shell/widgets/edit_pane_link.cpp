@@ -47,13 +47,9 @@ void EditPaneLink::PreloadFrame(const FramePath& frame, const std::string& file)
 }
 void EditPaneLink::StopBrowser() { Control().StopBrowser(); }
 void EditPaneLink::ActivateInitialControl() {
-  // The keys go to the pane's web view, and in it to the first editable region. Keys typed
-  // while the caret is being put there (round trips to the page, slow on a loaded machine) wait
-  // for it: the page would drop them, having nothing editable focused yet.
-  View().HoldKeys(true);
+  // The keys go to the pane's web view, and in it to the first editable region.
   gtk_widget_grab_focus(View().Widget());
   Control().ActivateInitialControl();
-  View().HoldKeys(false);
 }
 
 std::optional<bool> EditPaneLink::ActiveElementEditable() {
