@@ -167,6 +167,33 @@ std::optional<std::string> PublishedHTML(const PublishDocument& document, std::s
   return std::move(page.bytes);
 }
 
+namespace {
+
+// Each span's text in the source once the edits are made (edits lie within spans).
+std::map<std::string, std::string> SpanSourcesAfter(const PublishDocument& document,
+                                                    const std::vector<TextEdit>& edits) {
+  std::map<std::string, std::string> out;
+  const auto layout = SourceLayoutOf(document.page);
+  if (!layout) return out;
+  const std::string& source = document.page.source.text;
+  for (const SpanPlace& s : layout->spans) {
+    if (s.sourceBegin > s.sourceEnd || s.sourceEnd > source.size()) continue;
+    std::string text;
+    std::size_t at = s.sourceBegin;
+    for (const TextEdit& e : edits) {
+      if (e.from < s.sourceBegin || e.to > s.sourceEnd || e.from < at) continue;
+      text.append(source, at, e.from - at);
+      text += e.text;
+      at = e.to;
+    }
+    text.append(source, at, s.sourceEnd - at);
+    out[s.Id()] = std::move(text);
+  }
+  return out;
+}
+
+}  // namespace
+
 PublishPlan PlanPublication(const std::vector<PublishDocument>& documents,
                             std::string_view siteRoot) {
   PublishPlan plan;
@@ -188,6 +215,8 @@ PublishPlan PlanPublication(const std::vector<PublishDocument>& documents,
     job.address = GetMarker(doc.page.edit.html, "FullPath");
     job.base = MD5HexOfBytes(source.bytes);
     job.html = std::move(*html);
+    job.spans = doc.live;
+    if (const auto edits = SpanEdits(doc, error)) job.spanSources = SpanSourcesAfter(doc, *edits);
     plan.jobs.push_back(std::move(job));
   }
   if (!unwritable.empty()) {
@@ -198,13 +227,33 @@ PublishPlan PlanPublication(const std::vector<PublishDocument>& documents,
   return plan;
 }
 
+PublishedVersion VersionOf(const PublishJob& job) {
+  return PublishedVersion{job.html, job.spans, job.spanSources};
+}
+
+bool EarlierPublication::Confirm(const std::string& bytes) {
+  for (auto it = unconfirmed.begin(); it != unconfirmed.end(); ++it)
+    if (it->bytes == bytes) {
+      stored = std::move(*it);
+      unconfirmed.erase(it);
+      return true;
+    }
+  return false;
+}
+
+void EarlierPublication::Unconfirmed(PublishedVersion version) {
+  for (const auto& v : unconfirmed)
+    if (v.bytes == version.bytes) return;
+  unconfirmed.push_back(std::move(version));
+}
+
 void FollowEarlierPublications(PublishPlan& plan, const EarlierPublications& earlier) {
   std::vector<PublishJob> kept;
   for (auto& job : plan.jobs) {
     const auto it = earlier.find(job.address);
-    if (it != earlier.end()) {
-      if (it->second == job.html) continue;
-      job.base = MD5HexOfBytes(it->second);
+    if (it != earlier.end() && it->second.stored) {
+      if (it->second.stored->bytes == job.html) continue;
+      job.base = MD5HexOfBytes(it->second.stored->bytes);
     }
     kept.push_back(std::move(job));
   }
@@ -218,6 +267,7 @@ void AddPublishFields(FormFields& fields, const PublishJob& job, const std::stri
   fields.AddField("passkey", key);
   fields.AddField("hash", MD5Hex(password + key));
   fields.AddField("file", job.file);
+  fields.AddField("htmlmd5", MD5HexOfBytes(job.html));
   fields.AddFieldBytes("html", job.html);
   fields.AddField("base", job.base);
 }
@@ -228,17 +278,42 @@ PublishAttempt::PublishAttempt(PublishPlan plan, std::string password, std::stri
       device_(std::move(device)),
       judged_(plan_.jobs.size(), false) {}
 
-void PublishAttempt::CompareWithWebsite(const CurrentBytes& current) {
-  for (const auto& job : plan_.jobs) {
-    if (job.address.empty()) continue;
-    const auto bytes = current(job.address);
-    if (bytes && MD5HexOfBytes(*bytes) != job.base) conflicts_.push_back(job.file);
+void PublishAttempt::CompareWithWebsite(const CurrentBytes& current,
+                                        EarlierPublications* earlier) {
+  std::vector<PublishJob> toSend;
+  for (auto& job : plan_.jobs) {
+    if (job.address.empty() || !fatal_.empty()) {
+      toSend.push_back(std::move(job));
+      continue;
+    }
+    const WebsitePage page = current(job.address);
+    if (page.errorStatus) {
+      fatal_ = "Pagequill could not check " + job.file + " on the website before publishing: "
+               "the website answered with an error (HTTP " + std::to_string(page.errorStatus) +
+               ") instead of the page. Nothing was published; please try again in a moment.";
+      g_debug("the check of %s before posting got HTTP %u", job.address.c_str(), page.errorStatus);
+    } else if (page.bytes && MD5HexOfBytes(*page.bytes) != job.base) {
+      // Bytes this program posted without learning their fate are its own publication.
+      const auto it = earlier ? earlier->find(job.address) : EarlierPublications::iterator{};
+      if (earlier && it != earlier->end() && it->second.Confirm(*page.bytes)) {
+        job.base = MD5HexOfBytes(*page.bytes);
+        if (job.html == *page.bytes) {
+          already_.push_back(std::move(job));
+          continue;
+        }
+      } else {
+        conflicts_.push_back(job.file);
+      }
+    }
+    toSend.push_back(std::move(job));
   }
+  plan_.jobs = std::move(toSend);
+  judged_.assign(plan_.jobs.size(), false);
 }
 
 void PublishAttempt::Begin(bool passKeyOk, int k, const std::string& passKeyError) {
   begun_ = true;
-  if (!conflicts_.empty()) return;  // nothing is posted: no key is needed
+  if (!conflicts_.empty() || !fatal_.empty()) return;  // nothing is posted: no key is needed
   if (!plan_.error.empty()) {
     fatal_ = plan_.error;
     return;
@@ -312,8 +387,15 @@ void PublishAttempt::Undelivered(const std::string& why) {
 
 std::vector<const PublishJob*> PublishAttempt::StoredJobs() const {
   std::vector<const PublishJob*> jobs;
+  for (const PublishJob& job : already_) jobs.push_back(&job);
   for (const std::size_t i : storedJobs_) jobs.push_back(&plan_.jobs[i]);
   return jobs;
+}
+
+std::vector<std::string> PublishAttempt::PendingFiles() const {
+  std::vector<std::string> files;
+  for (const auto& entry : pending_) files.push_back(entry.first);
+  return files;
 }
 
 bool PublishAttempt::IsSiteScriptReply(std::string_view reply) {
@@ -321,32 +403,41 @@ bool PublishAttempt::IsSiteScriptReply(std::string_view reply) {
   return first != std::string_view::npos && reply.find("@@", first + 2) != std::string_view::npos;
 }
 
-void PublishAttempt::JudgeFromWebsite(const std::optional<std::string>& current,
-                                      const std::string& happened) {
+void PublishAttempt::JudgeUncertain(const UncertainPost& post, const std::string& happened,
+                                    UncertainPost::Clock::time_point now) {
   if (!Judging()) return;
   const PublishJob& job = plan_.jobs[next_];
   sent_.push_back(job.origUrl);
-  if (current && *current == job.html) {
-    stored_.push_back(job.file);
-    storedJobs_.push_back(next_);
-    judged_[next_] = true;
-    ++next_;
-    return;
+  const auto told = [&happened](const char* tail) {
+    // An aborted post (happened empty) needs no words beyond the state: the cancel says why.
+    return happened.empty() ? std::string(tail) : happened + " " + tail;
+  };
+  switch (post.State()) {
+    case PostState::Stored:
+      stored_.push_back(job.file);
+      storedJobs_.push_back(next_);
+      judged_[next_] = true;
+      ++next_;
+      return;
+    case PostState::NotStored:
+      return NotStored(told("Pagequill looked at the page again until the website's time for "
+                            "storing it had passed, and the website still has it as it was: "
+                            "your changes were not published."));
+    case PostState::Replaced:
+      return NotStored(told("The website now has another version of the page, neither yours nor "
+                            "the one your changes were made on: your changes were not "
+                            "published."));
+    case PostState::Unknown:
+      unknown_.emplace_back(job.file, happened);
+      break;
+    case PostState::NotYet:
+    case PostState::Unseen:
+      pending_.emplace_back(job.file, happened);
+      pendingSeconds_ = post.SecondsLeft(now);
+      break;
   }
-  if (current) {
-    // An aborted post (happened empty) needs no words: the cancel says why.
-    NotStored(happened.empty() ? happened
-                               : happened + " The page on the website is not your version: "
-                                            "your changes were not published.");
-    return;
-  }
-  unknown_.emplace_back(job.file, happened);
   judged_[next_] = true;
   next_ = job.isFrame ? next_ + 1 : plan_.jobs.size();
-}
-
-void PublishAttempt::JudgeAborted(const std::optional<std::string>& current) {
-  JudgeFromWebsite(current, "");
 }
 
 void PublishAttempt::Cancel() {
@@ -359,8 +450,8 @@ PublishOutcome PublishAttempt::Outcome() const {
   if (!conflicts_.empty()) return PublishOutcome::Conflict;
   if (Stopped() && begun_) return PublishOutcome::Cancelled;
   if (!begun_ || Next()) return PublishOutcome::Running;
-  return refused_.empty() && unknown_.empty() ? PublishOutcome::Succeeded
-                                              : PublishOutcome::Failed;
+  return refused_.empty() && unknown_.empty() && pending_.empty() ? PublishOutcome::Succeeded
+                                                                  : PublishOutcome::Failed;
 }
 
 namespace {
@@ -407,7 +498,8 @@ std::string PublishAttempt::ErrorMessage() const {
   if (!cancelled && plan_.jobs.size() == 1) {
     // The site script's own words, or which step failed, when one page was all there was.
     if (!refused_.empty()) return refused_.front().second;
-    if (!unknown_.empty()) return unknown_.front().second + " " + kNotChecked;
+    if (!unknown_.empty())
+      return unknown_.front().second + (unknown_.front().second.empty() ? "" : " ") + kNotChecked;
   }
   Entries notPublished = refused_;
   if (cancelled)
@@ -421,7 +513,7 @@ std::string PublishAttempt::ErrorMessage() const {
     message = "Publishing was cancelled.";
     if (!stored_.empty())
       message += " These pages were already published: " + JoinNames(stored_) + ".";
-    else if (unknown_.empty())
+    else if (unknown_.empty() && pending_.empty())
       message += " Nothing was published.";
   }
   if (!notPublished.empty()) section(Listed("These pages were not published:", notPublished));
@@ -429,6 +521,12 @@ std::string PublishAttempt::ErrorMessage() const {
     section(Listed("Pagequill could not check whether these pages were published:", unknown_) +
             (HaveWords(unknown_) ? "\n" : " ") +
             "Open them on the website to see which version it has.");
+  if (!pending_.empty())
+    section(Listed("These pages are not on the website yet, but the website may still store "
+                   "them:",
+                   pending_) +
+            (HaveWords(pending_) ? "\n" : " ") + "Pagequill keeps looking for up to " +
+            std::to_string(pendingSeconds_) + " seconds and will tell you what became of them.");
   if (!cancelled && !stored_.empty() && !message.empty())
     section("These pages were published: " + JoinNames(stored_) + ".");
   return message;

@@ -9,6 +9,7 @@
 #include "pageprep/frame_table.h"
 #include "pageprep/live_documents.h"
 #include "publishing/publish_flow.h"
+#include "publishing/uncertain_post.h"
 
 namespace pq {
 
@@ -39,6 +40,9 @@ class PublishHost {
   // The page was changed on the website: reloads it and puts the user's edits back where their
   // text is unchanged there; what cannot be put back is listed and left on the clipboard.
   virtual void ReloadKeepingEdits() {}
+  // A post not on the website yet when its publication ended (the user cancelled while the
+  // website might still store it): looked at until its fate is known, and the user told then.
+  virtual void WatchUncertainPost(UncertainPost /*post*/) {}
   // After a successful publication: the publish-complete dialog.
   virtual void PublishComplete(const std::vector<std::string>& storedFiles) = 0;
 };

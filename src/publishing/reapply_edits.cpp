@@ -71,19 +71,32 @@ std::string HtmlAsText(const std::string& html) {
 
 }  // namespace
 
-std::vector<CarriedEdit> CarriedEdits(const std::vector<PublishDocument>& documents) {
+std::vector<CarriedEdit> CarriedEdits(const std::vector<PublishDocument>& documents,
+                                      const EarlierPublications* earlier) {
   std::vector<CarriedEdit> out;
   for (const PublishDocument& doc : documents) {
     if (!doc.readable) continue;
-    const SpanSnapshot* recorded = doc.recorded ? &*doc.recorded : nullptr;
+    const std::string address = GetMarker(doc.page.edit.html, "FullPath");
+    const PublishedVersion* published = nullptr;
+    if (earlier)
+      if (const auto it = earlier->find(address); it != earlier->end() && it->second.stored)
+        published = &*it->second.stored;
+    const SpanSnapshot* recorded =
+        published ? &published->spans : doc.recorded ? &*doc.recorded : nullptr;
     const ChangedSpans changed(doc.live, recorded);
     if (!changed.Any() && recorded) continue;
     const SpanLayout layout = SpansOf(doc);
+    // A span's source text in the page the website holds.
+    const auto sourceOf = [&](const SpanPlace& place) {
+      if (published)
+        if (const auto it = published->spanSources.find(place.Id()); it != published->spanSources.end())
+          return it->second;
+      return SourceTextOf(doc, place);
+    };
     std::map<std::pair<SpanKind, std::string>, int> seen, total;
-    for (const SpanPlace& place : layout.spans) ++total[{place.kind, SourceTextOf(doc, place)}];
-    const std::string address = GetMarker(doc.page.edit.html, "FullPath");
+    for (const SpanPlace& place : layout.spans) ++total[{place.kind, sourceOf(place)}];
     for (const SpanPlace& place : layout.spans) {
-      const std::string source = SourceTextOf(doc, place);
+      const std::string source = sourceOf(place);
       const int ordinal = seen[{place.kind, source}]++;
       const auto html = changed.InnerHTML(place.Id());
       if (!html) continue;

@@ -19,8 +19,11 @@ struct CarriedEdit {
   std::string text;        // the same as plain text, for the clipboard
 };
 
-// The spans the user changed in each document, in document order.
-std::vector<CarriedEdit> CarriedEdits(const std::vector<PublishDocument>& documents);
+// The spans the user changed in each document, in document order. A document this program has
+// published since it was opened (in `earlier`) counts from what was published: its spans are
+// changed against their published contents and found by their published source text.
+std::vector<CarriedEdit> CarriedEdits(const std::vector<PublishDocument>& documents,
+                                      const EarlierPublications* earlier = nullptr);
 
 struct ReapplyPlan {
   struct Change {

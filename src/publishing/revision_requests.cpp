@@ -9,7 +9,7 @@
 
 namespace pq {
 
-RevisionRequests::RevisionRequests(std::string siteRoot, std::string file, Fetcher fetch,
+RevisionRequests::RevisionRequests(std::string siteRoot, std::string file, StoppableFetcher fetch,
                                    FormPoster post)
     : siteRoot_(std::move(siteRoot)),
       file_(std::move(file)),
@@ -30,14 +30,21 @@ Reply Logged(Reply reply, const char* request, const std::string& file) {
 
 bool RevisionRequests::Ask(const std::function<FormFields(int passKey)>& fields,
                            std::string& reply, RevisionsAnswer& answer, std::string& error) {
-  const PassKey key = GetPassKey(siteRoot_, fetch_, MakeTimeStamp(), device_);
+  stopped_ = false;
+  const std::function<bool()> stop = [this] { return stopped_; };
+  const PassKey key = GetPassKey(siteRoot_, [&](const std::string& url) { return fetch_(url, stop); },
+                                 MakeTimeStamp(), device_);
+  if (stopped_) {
+    answer = RevisionsAnswer::Unreadable;
+    return false;
+  }
   const PassKeySequence keys = key.ok ? PassKeysFor(key.key, false, 0) : PassKeySequence{};
   if (!key.ok || !keys.ok) {
     answer = RevisionsAnswer::Refused;
     error = key.ok ? keys.error : key.error;
     return false;
   }
-  PostedReply posted = post_(SiteScriptBase(siteRoot_), WithDeviceToken(fields(keys.top), device_));
+  PostedReply posted = post_(SiteScriptBase(siteRoot_), WithDeviceToken(fields(keys.top), device_), stop);
   if (!posted.problem.empty()) {
     answer = RevisionsAnswer::Refused;
     error = posted.problem;

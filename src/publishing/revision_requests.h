@@ -15,14 +15,18 @@ struct PostedReply {
   std::string problem;    // refused by the program itself (an untrusted certificate, a redirect
                           // to another site): one sentence
 };
-using FormPoster = std::function<PostedReply(const std::string& url, const FormFields& fields)>;
+// Both give up at once when `stop` says true.
+using FormPoster = std::function<PostedReply(const std::string& url, const FormFields& fields,
+                                             const std::function<bool()>& stop)>;
+using StoppableFetcher =
+    std::function<FetchedPage(const std::string& url, const std::function<bool()>& stop)>;
 
 // The posts about the earlier versions of one page, each with a pass key of its own and the
 // password proof.
 class RevisionRequests {
  public:
   // siteRoot: scheme, host and port; file: the page's path below it, as a publication's "file".
-  RevisionRequests(std::string siteRoot, std::string file, Fetcher fetch, FormPoster post);
+  RevisionRequests(std::string siteRoot, std::string file, StoppableFetcher fetch, FormPoster post);
 
   RevisionsReply List(const std::string& password);
   RevisionBytesReply Fetch(const std::string& password, const std::string& id);
@@ -32,6 +36,11 @@ class RevisionRequests {
   // The site's device token, sent with each key request and post ("" : none).
   void SetDeviceToken(std::string token) { device_ = std::move(token); }
 
+  // Abandons the request under way (the user closed the dialog): it ends as not answered.
+  void Stop() { stopped_ = true; }
+  // Whether the last request was abandoned so.
+  bool Stopped() const { return stopped_; }
+
  private:
   // Posts the fields made with a fresh pass key; false with `error` set when nothing could be
   // asked or nothing usable came back.
@@ -40,8 +49,9 @@ class RevisionRequests {
 
   std::string siteRoot_;
   std::string file_;
-  Fetcher fetch_;
+  StoppableFetcher fetch_;
   FormPoster post_;
+  bool stopped_ = false;
   std::string device_;
 };
 

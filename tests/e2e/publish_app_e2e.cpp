@@ -76,6 +76,8 @@ class PublishApp : public ::testing::Test {
     settings_ = new pq::MemorySettings();
     settings_->SaveSetting("HideMsg", "DifferentLayout", "Y");
     settings_->SaveSetting("HideMsg", "LinkAmend", "Y");
+    // A post the website may still store is looked at for 6 s, not the usual half minute.
+    settings_->SaveSetting("Publish", "SiteTimeLimit", "6");
     home_ = site_->url() + "/index.htm";
     service_ = site_->url() + "/check.php";
     app_ = new pq::PagequillApp(*settings_, {home_.c_str(), service_.c_str()});
@@ -144,7 +146,12 @@ class PublishApp : public ::testing::Test {
     KeyNow("Return");
   }
   static void EditTab() {
-    Click(W().Header(TabHeader::ImgEdit).Widget(), 40, 12);
+    // A click on the header of a busy window can be lost: repeated until the tab shows.
+    for (int attempt = 0; attempt < 3 && W().State().CurrentTab != TabHeader::ImgEdit; ++attempt) {
+      Click(W().Header(TabHeader::ImgEdit).Widget(), 40, 12);
+      pqtest::WaitFor([] { return W().State().CurrentTab == TabHeader::ImgEdit; }, 3s);
+    }
+    ASSERT_EQ(W().State().CurrentTab, TabHeader::ImgEdit);
     pq::engine::WebView& view = W().EditPaneWidget().View();
     const auto& initial = W().EditPaneWidget().Control().InitialControl();
     ASSERT_TRUE(pqtest::WaitFor([&] {
@@ -897,7 +904,7 @@ TEST_F(PublishApp, APostTheWebsiteHoldsIsCancelledAtOnceAndTheOutcomeStated) {
   EditTab();
   Xdo({"type", "--delay", "20", "Held "});
   gint64 clicked = 0, gone = 0;
-  std::string outcome;
+  std::string outcome, result;
   Script script;
   script
       .Then("password form shown", [] { return Shown(WindowTitled("Publish")); }, TypeThePassword)
@@ -922,7 +929,13 @@ TEST_F(PublishApp, APostTheWebsiteHoldsIsCancelledAtOnceAndTheOutcomeStated) {
                                              "OKButton"));
             })
       .Then("back at the password form", [] { return !Shown(WindowTitled("Publishing Cancelled")); },
-            [] { ClickWidget(pqtest::FindByName(GTK_WIDGET(WindowTitled("Publish")), "CancelButton")); });
+            [] { ClickWidget(pqtest::FindByName(GTK_WIDGET(WindowTitled("Publish")), "CancelButton")); })
+      // The website is looked at until its time for storing the post has passed.
+      .Then("the final state reported", [] { return Shown(WindowTitled("Publishing Result")); },
+            [&] {
+              result = pqtest::LabelTexts(GTK_WIDGET(WindowTitled("Publishing Result")));
+              ClickWidget(pqtest::FindByName(GTK_WIDGET(WindowTitled("Publishing Result")), "OKButton"));
+            });
   script.Start();
   ClickButton(ToolbarButton::Publish);
   EXPECT_TRUE(pqtest::WaitFor([&] { return script.Done(); }, 60s)) << script.Pending();
@@ -930,10 +943,18 @@ TEST_F(PublishApp, APostTheWebsiteHoldsIsCancelledAtOnceAndTheOutcomeStated) {
   ASSERT_NE(gone, 0) << "the Publish form never closed";
   EXPECT_LT(gone - clicked, G_TIME_SPAN_SECOND) << "the form closes within a second";
   RecordProperty("formGoneAfterClickMs", std::to_string((gone - clicked) / 1000));
-  EXPECT_NE(outcome.find("Publishing was cancelled. Nothing was published.\n\n"
-                         "These pages were not published: about.htm."),
+  // One look at the old page is not final: the website might still store the post.
+  EXPECT_NE(outcome.find("Publishing was cancelled.\n\nThese pages are not on the website yet, "
+                         "but the website may still store them: about.htm. Pagequill keeps "
+                         "looking for up to "),
             std::string::npos)
       << outcome;
+  EXPECT_EQ(result.rfind("Your changes to about.htm were not published: the website still has the "
+                         "page as it was, and the time the website takes to store a page has "
+                         "passed.\n",
+                         0),
+            0u)
+      << result;
   EXPECT_EQ(proxy.Publications(), 0);
   EXPECT_EQ(Stored("about.htm"), before);
   EXPECT_EQ(FilesIn(backup_), backups);

@@ -166,17 +166,20 @@ TEST_F(PublishingDialogs, AReplyLostAfterTheStoreIsReportedAsPublished) {
 // post that may have been stored is checked on the website).
 TEST_F(PublishingDialogs, CancelWhileTheWebsiteHoldsARequestSaysWhatBecameOfThePage) {
   using Fault = pqtest::FaultProxy::Fault;
-  const std::string notPublished =
-      "Publishing was cancelled. Nothing was published.\n\n"
-      "These pages were not published: index.htm.";
   const struct {
     const char* name;
     Fault fault;
     bool stored;
+    std::string told;  // what the cancel says when nothing was seen stored
   } cases[] = {
-      {"pass-key request held", Fault::HoldPassKey, false},
-      {"post held before the server", Fault::HoldPost, false},
-      {"reply held after the store", Fault::HoldReply, true},
+      {"pass-key request held", Fault::HoldPassKey, false,
+       "Publishing was cancelled. Nothing was published.\n\n"
+       "These pages were not published: index.htm."},
+      // The post was on its way: the website might still store it, so one look is not final.
+      {"post held before the server", Fault::HoldPost, false,
+       "Publishing was cancelled.\n\nThese pages are not on the website yet, but the website may "
+       "still store them: index.htm. Pagequill keeps looking for up to "},
+      {"reply held after the store", Fault::HoldReply, true, ""},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -230,7 +233,7 @@ TEST_F(PublishingDialogs, CancelWhileTheWebsiteHoldsARequestSaysWhatBecameOfTheP
                 [&] { return !Shown(WindowTitled("Publishing Cancelled")) && Shown(form.Window()); },
                 [&] { ClickWidget(form.CancelButton); });
       EXPECT_EQ(PublishWith(form, script), pq::Password::Result::Cancelled);
-      EXPECT_NE(message.find(notPublished), std::string::npos) << message;
+      EXPECT_NE(message.find(c.told), std::string::npos) << message;
       EXPECT_EQ(host->completed, 0);
       EXPECT_EQ(host->refreshes, 0);
       EXPECT_EQ(Stored("index.htm"), before) << "the post never reached the website";

@@ -148,12 +148,15 @@ TEST(PublishAttempt, PassKeysAndFields) {
   attempt.Begin(true, 41, "");
   ASSERT_NE(attempt.Next(), nullptr);
   auto fields = attempt.NextFields();
-  ASSERT_EQ(fields.Fields().size(), 5u);
+  ASSERT_EQ(fields.Fields().size(), 6u);
   EXPECT_EQ(fields.Fields()[0].name, "passkey");
   EXPECT_EQ(fields.Fields()[1].name, "hash");
   EXPECT_EQ(fields.Fields()[2].name, "file");
-  EXPECT_EQ(fields.Fields()[3].name, "html");
-  EXPECT_EQ(fields.Fields()[4].name, "base");
+  // Before the html, so that a body cut short cannot lose it.
+  EXPECT_EQ(fields.Fields()[3].name, "htmlmd5");
+  EXPECT_EQ(fields.Fields()[4].name, "html");
+  EXPECT_EQ(fields.Fields()[5].name, "base");
+  EXPECT_EQ(FieldValue(fields, "htmlmd5"), "db86c509feee06895824640c74ee9f9f");
   // The base is the digest of the exact bytes the edit was made on.
   EXPECT_EQ(FieldValue(fields, "base"), pq::MD5HexOfBytes("<html><body><p>t</p></body></html>"));
   EXPECT_EQ(FieldValue(fields, "passkey"), "42");
@@ -376,8 +379,8 @@ TEST(FollowEarlierPublications, SecondPublishPostsOnlyNewChanges) {
                                   kRoot);
   ASSERT_EQ(plan.jobs.size(), 2u);
   pq::EarlierPublications earlier;
-  earlier[kRoot + "/a.htm"] = plan.jobs[0].html;  // published as it stands
-  earlier[kRoot + "/c.htm"] = "<html><body><p>x</p></body></html>";
+  earlier[kRoot + "/a.htm"].stored = pq::VersionOf(plan.jobs[0]);  // published as it stands
+  earlier[kRoot + "/c.htm"].stored = pq::PublishedVersion{"<html><body><p>x</p></body></html>", {}, {}};
   pq::FollowEarlierPublications(plan, earlier);
   ASSERT_EQ(plan.jobs.size(), 1u);
   EXPECT_EQ(plan.jobs[0].file, "c.htm");
@@ -556,7 +559,8 @@ TEST(PublishedHTML, AnEditedSpanKeepsItsOwnBytesOutsideTheTyping) {
 }
 
 // A post whose reply was lost or cut short is neither "failed" nor "published" until the
-// website has been asked: the very bytes posted mean stored.
+// website has been looked at: the very bytes posted mean stored; the old page means "not on the
+// website yet" until the site script's time limit has passed.
 TEST(PublishAttempt, AnUnansweredPostIsJudgedFromTheWebsite) {
   for (const char* reply : {"", "Up", "<html><body>Gateway Timeout</body></html>", "@@Updat"})
     EXPECT_FALSE(PublishAttempt::IsSiteScriptReply(reply)) << reply;
@@ -566,21 +570,36 @@ TEST(PublishAttempt, AnUnansweredPostIsJudgedFromTheWebsite) {
   const auto plan = pq::PlanPublication({Edited(Doc("a.htm", "a"), "b")}, kRoot);
   ASSERT_EQ(plan.jobs.size(), 1u);
   const std::string posted = plan.jobs[0].html;
+  const std::string old = "<html><body><p>a</p></body></html>";
+  const auto start = pq::UncertainPost::Clock::now();
+  const auto limit = start + std::chrono::seconds(30);
+  const auto late = limit + std::chrono::seconds(1);
   const struct {
     const char* name;
-    std::optional<std::string> current;
+    std::vector<std::pair<std::optional<std::string>, pq::UncertainPost::Clock::time_point>> looks;
     PublishOutcome outcome;
     const char* says;
   } cases[] = {
-      {"stored before the reply was lost", posted, PublishOutcome::Succeeded, ""},
-      {"not stored", std::string("<html><body><p>a</p></body></html>"), PublishOutcome::Failed,
-       "were not published"},
-      {"cannot be checked", std::nullopt, PublishOutcome::Failed, "could not check"},
+      {"stored before the reply was lost", {{posted, start}}, PublishOutcome::Succeeded, ""},
+      {"stored while looking again", {{old, start}, {std::nullopt, start}, {posted, late}},
+       PublishOutcome::Succeeded, ""},
+      {"the old page within the time limit", {{old, start}}, PublishOutcome::Failed,
+       "not on the website yet"},
+      {"the old page past the time limit", {{old, start}, {old, late}}, PublishOutcome::Failed,
+       "the website still has it as it was: your changes were not published."},
+      {"another version", {{old, start}, {"<html>theirs</html>", start}}, PublishOutcome::Failed,
+       "another version of the page"},
+      {"never seen", {{std::nullopt, start}, {std::nullopt, late}}, PublishOutcome::Failed,
+       "could not check"},
+      {"seen old, then never again", {{old, start}, {std::nullopt, late}}, PublishOutcome::Failed,
+       "could not check"},
   };
   for (const auto& c : cases) {
     PublishAttempt attempt(plan, "pw");
     attempt.Begin(true, 0, "");
-    attempt.JudgeFromWebsite(c.current);
+    pq::UncertainPost post("a.htm", kRoot + "/a.htm", posted, plan.jobs[0].base, limit);
+    for (const auto& [current, at] : c.looks) post.Look(current, at);
+    attempt.JudgeUncertain(post, "", start);
     EXPECT_EQ(attempt.Outcome(), c.outcome) << c.name;
     EXPECT_NE(attempt.ErrorMessage().find(c.says), std::string::npos) << attempt.ErrorMessage();
     EXPECT_EQ(attempt.Stored().size(), c.outcome == PublishOutcome::Succeeded ? 1u : 0u) << c.name;
@@ -600,6 +619,8 @@ TEST(PublishAttempt, ACancelAtAnyMomentTellsWhatWasStoredNotStoredAndUnknown) {
                                         kRoot);
   ASSERT_EQ(plan.jobs.size(), 3u);
   const std::string unknownTail = " Open them on the website to see which version it has.";
+  const std::string pendingTail =
+      " Pagequill keeps looking for up to 30 seconds and will tell you what became of them.";
   const struct {
     const char* name;
     const char* steps;
@@ -613,24 +634,28 @@ TEST(PublishAttempt, ACancelAtAnyMomentTellsWhatWasStoredNotStoredAndUnknown) {
       {"the key came as Cancel was pressed", "CB", PublishOutcome::Cancelled, {},
        "Publishing was cancelled. Nothing was published.\n\n"
        "These pages were not published: frames.htm, m.htm, n.htm."},
-      {"first post aborted before the store", "BCO", PublishOutcome::Cancelled, {},
-       "Publishing was cancelled. Nothing was published.\n\n"
-       "These pages were not published: frames.htm, m.htm, n.htm."},
+      {"first post aborted, not on the website yet", "BCO", PublishOutcome::Cancelled, {},
+       "Publishing was cancelled.\n\nThese pages were not published: m.htm, n.htm.\n\n"
+       "These pages are not on the website yet, but the website may still store them: "
+       "frames.htm." + pendingTail},
       {"first post aborted after the store", "BCS", PublishOutcome::Cancelled, {"frames.htm"},
        "Publishing was cancelled. These pages were already published: frames.htm.\n\n"
        "These pages were not published: m.htm, n.htm."},
-      {"first post aborted, the website cannot be asked", "BCN", PublishOutcome::Cancelled, {},
+      {"first post aborted, the website cannot be asked yet", "BCN", PublishOutcome::Cancelled, {},
        "Publishing was cancelled.\n\nThese pages were not published: m.htm, n.htm.\n\n"
-       "Pagequill could not check whether these pages were published: frames.htm." + unknownTail},
-      {"second post aborted, the website cannot be asked", "BUCN", PublishOutcome::Cancelled,
-       {"frames.htm"},
+       "These pages are not on the website yet, but the website may still store them: "
+       "frames.htm." + pendingTail},
+      {"second post aborted, the website cannot be asked past the limit", "BUCX",
+       PublishOutcome::Cancelled, {"frames.htm"},
        "Publishing was cancelled. These pages were already published: frames.htm.\n\n"
        "These pages were not published: n.htm.\n\n"
        "Pagequill could not check whether these pages were published: m.htm." + unknownTail},
-      {"last post aborted before the store", "BUUCO", PublishOutcome::Cancelled,
+      {"last post aborted, another version on the website", "BUUCR", PublishOutcome::Cancelled,
        {"frames.htm", "m.htm"},
        "Publishing was cancelled. These pages were already published: frames.htm, m.htm.\n\n"
-       "These pages were not published: n.htm."},
+       "These pages were not published:\nn.htm: The website now has another version of the "
+       "page, neither yours nor the one your changes were made on: your changes were not "
+       "published."},
       {"last post aborted after the store: nothing was stopped", "BUUCS",
        PublishOutcome::Succeeded, {"frames.htm", "m.htm", "n.htm"}, ""},
       {"a frame refused, then Cancel", "BUWC", PublishOutcome::Cancelled, {"frames.htm"},
@@ -640,6 +665,14 @@ TEST(PublishAttempt, ACancelAtAnyMomentTellsWhatWasStoredNotStoredAndUnknown) {
   for (const auto& c : cases) {
     PublishAttempt attempt(plan, "pw");
     std::size_t sent = 0;  // the job under way
+    const auto now = pq::UncertainPost::Clock::now();
+    const auto aborted = [&](std::optional<std::string> current, bool pastTheLimit) {
+      const pq::PublishJob& job = plan.jobs[sent];
+      pq::UncertainPost post(job.file, job.address, job.html, job.base,
+                             now + std::chrono::seconds(30));
+      post.Look(current, pastTheLimit ? now + std::chrono::seconds(31) : now);
+      attempt.JudgeUncertain(post, "", now);
+    };
     for (const char* step = c.steps; *step; ++step) {
       const std::string posted = sent < plan.jobs.size() ? plan.jobs[sent].html : "";
       switch (*step) {
@@ -651,9 +684,11 @@ TEST(PublishAttempt, ACancelAtAnyMomentTellsWhatWasStoredNotStoredAndUnknown) {
           break;
         case 'U': attempt.Judge("@@Updated@@"); ++sent; break;
         case 'W': attempt.Judge("@@Wrong password@@"); ++sent; break;
-        case 'S': attempt.JudgeAborted(posted); break;
-        case 'O': attempt.JudgeAborted(std::string("<html>the old page</html>")); break;
-        case 'N': attempt.JudgeAborted(std::nullopt); break;
+        case 'S': aborted(posted, false); break;
+        case 'O': aborted("<html><body><p>" + std::string(1, "tmn"[sent]) + "</p></body></html>", false); break;
+        case 'N': aborted(std::nullopt, false); break;
+        case 'X': aborted(std::nullopt, true); break;
+        case 'R': aborted(std::string("<html>theirs</html>"), false); break;
       }
     }
     EXPECT_EQ(attempt.Outcome(), c.outcome) << c.name;
@@ -673,23 +708,100 @@ TEST(PublishAttempt, ACancelAtAnyMomentTellsWhatWasStoredNotStoredAndUnknown) {
 }
 
 // Without a Cancel, a post with no reply that tells names the step that failed before what the
-// check of the website found.
+// looks at the website found.
 TEST(PublishAttempt, AnUnansweredPostNamesTheStepThatFailed) {
   const auto plan = pq::PlanPublication({Edited(Doc("a.htm", "a"), "b")}, kRoot);
+  const pq::PublishJob& job = plan.jobs[0];
   const std::string happened = "The website did not answer the post of your changes in time.";
+  const auto now = pq::UncertainPost::Clock::now();
+  const auto late = now + std::chrono::seconds(31);
+  pq::UncertainPost old(job.file, job.address, job.html, job.base, now + std::chrono::seconds(30));
+  old.Look(std::string("<html><body><p>a</p></body></html>"), now);
+  old.Look(std::string("<html><body><p>a</p></body></html>"), late);
   PublishAttempt notStored(plan, "pw");
   notStored.Begin(true, 0, "");
-  notStored.JudgeFromWebsite(std::string("<html>old</html>"), happened);
+  notStored.JudgeUncertain(old, happened);
   EXPECT_EQ(notStored.ErrorMessage(),
-            happened + " The page on the website is not your version: your changes were not "
-                       "published.");
+            happened + " Pagequill looked at the page again until the website's time for storing "
+                       "it had passed, and the website still has it as it was: your changes were "
+                       "not published.");
+  pq::UncertainPost unseen(job.file, job.address, job.html, job.base, now + std::chrono::seconds(30));
+  unseen.Look(std::nullopt, late);
   PublishAttempt unknown(plan, "pw");
   unknown.Begin(true, 0, "");
-  unknown.JudgeFromWebsite(std::nullopt, happened);
+  unknown.JudgeUncertain(unseen, happened);
   EXPECT_EQ(unknown.Outcome(), PublishOutcome::Failed);
   EXPECT_EQ(unknown.ErrorMessage(),
             happened + " Pagequill could not check whether your changes were published. Open "
                        "the page to see which version the website has.");
+}
+
+}  // namespace
+
+namespace {
+
+// Bytes this program posted without learning their fate are its own when the website serves
+// them: never a conflict. An error page instead of the page is a failed check, never a conflict.
+TEST(PublishAttempt, TheWebsiteServingOurOwnUnconfirmedBytesIsNoConflict) {
+  const std::string address = kRoot + "/a.htm";
+  const auto first = pq::PlanPublication({Edited(Doc("a.htm", "a"), "b")}, kRoot);
+  const auto second = pq::PlanPublication({Edited(Doc("a.htm", "a"), "c")}, kRoot);
+  const std::string posted = first.jobs[0].html;  // "b", posted without a reply that told
+  const struct {
+    const char* name;
+    const pq::PublishPlan& plan;
+    pq::WebsitePage website;
+    PublishOutcome outcome;
+    int posts;
+    const char* says;  // in the message; "" none
+  } cases[] = {
+      {"the same bytes again: nothing to post", first, pq::WebsitePage(posted), PublishOutcome::Succeeded, 0, ""},
+      {"typed further: posted on top of our own", second, pq::WebsitePage(posted), PublishOutcome::Succeeded, 1, ""},
+      {"someone else's bytes", second, pq::WebsitePage(std::string("<html>theirs</html>")),
+       PublishOutcome::Conflict, 0, "changed on the website"},
+      {"an error page", second, [] {
+         pq::WebsitePage p;
+         p.errorStatus = 503;
+         return p;
+       }(), PublishOutcome::Failed, 0,
+       "Pagequill could not check a.htm on the website before publishing: the website answered "
+       "with an error (HTTP 503) instead of the page. Nothing was published; please try again in "
+       "a moment."},
+  };
+  for (const auto& c : cases) {
+    pq::EarlierPublications earlier;
+    earlier[address].Unconfirmed(pq::VersionOf(first.jobs[0]));
+    PublishAttempt attempt(c.plan, "pw");
+    attempt.CompareWithWebsite([&](const std::string&) { return c.website; }, &earlier);
+    attempt.Begin(true, 0, "");
+    int posts = 0;
+    while (const pq::PublishJob* job = attempt.Next()) {
+      ++posts;
+      EXPECT_EQ(job->base, pq::MD5HexOfBytes(posted)) << c.name << ": the base is our own post";
+      attempt.Judge("@@Updated@@");
+    }
+    EXPECT_EQ(posts, c.posts) << c.name;
+    EXPECT_EQ(attempt.Outcome(), c.outcome) << c.name;
+    EXPECT_NE(attempt.ErrorMessage().find(c.says), std::string::npos) << attempt.ErrorMessage();
+    const bool ours = c.outcome == PublishOutcome::Succeeded;
+    EXPECT_EQ(earlier[address].stored.has_value(), ours) << c.name;
+    EXPECT_EQ(earlier[address].unconfirmed.empty(), ours) << c.name;
+    EXPECT_EQ(attempt.StoredJobs().size(), ours ? 1u : 0u) << c.name;
+  }
+}
+
+// The MD5 sent with the html is that of the very bytes posted, in the page's own character set.
+TEST(PublishAttempt, TheHtmlDigestIsOfTheBytesAsPosted) {
+  PublishDocument d = Doc("a.htm", "caf&eacute;");
+  d.page.source.charset = "iso-8859-1";
+  d.live.elements["ZZZEDIT1"].innerHTML = "caf\xC3\xA9 cr\xC3\xA8me";
+  PublishAttempt attempt(pq::PlanPublication({d}, kRoot), "pw");
+  attempt.Begin(true, 0, "");
+  const auto fields = attempt.NextFields();
+  ASSERT_NE(FieldValue(fields, "html").find("cr\xE8me"), std::string::npos) << "Latin-1 bytes";
+  EXPECT_EQ(FieldValue(fields, "htmlmd5"), pq::MD5HexOfBytes(FieldValue(fields, "html")));
+  const std::string body = fields.Body();
+  EXPECT_LT(body.find("&htmlmd5="), body.find("&html=")) << "the digest comes before the html";
 }
 
 }  // namespace

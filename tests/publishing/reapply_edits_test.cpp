@@ -94,3 +94,38 @@ TEST(ReapplyEdits, AmbiguousOrMissingSpansAreLeft) {
 TEST(ReapplyEdits, AnUntouchedPageCarriesNothing) {
   EXPECT_TRUE(pq::CarriedEdits({Opened("<html><body><p>Menu</p></body></html>")}).empty());
 }
+
+// The user published a new title, then typed on; a colleague changed another paragraph. The
+// reload builds its carried edits from what was published: the title as published is on the
+// website, so a further change of it goes back, and the published paragraph is not carried.
+TEST(ReapplyEdits, AfterTheUsersOwnPublicationEditsCountFromWhatWasPublished) {
+  pq::PublishDocument mine =
+      Opened("<html><body><h1>Bakery</h1><p>Fresh bread</p><p>Open 9-5</p></body></html>");
+  mine.page.source.bytes = mine.page.source.text;
+  const std::string title = SpanWith(mine, "Bakery");
+  const std::string bread = SpanWith(mine, "Fresh bread");
+  mine.live.elements[title].innerHTML = "Our Bakery";
+  mine.live.elements[bread].innerHTML = "Fresh bread daily";
+  const auto plan = pq::PlanPublication({mine}, "http://127.0.0.1:8080");
+  ASSERT_EQ(plan.jobs.size(), 1u);
+  EXPECT_EQ(plan.jobs[0].html,
+            "<html><body><h1>Our Bakery</h1><p>Fresh bread daily</p><p>Open 9-5</p></body></html>");
+  pq::EarlierPublications earlier;
+  earlier[kUrl].stored = pq::VersionOf(plan.jobs[0]);
+  // Typed after the publication.
+  mine.live.elements[title].innerHTML = "Our Village Bakery";
+
+  const auto edits = pq::CarriedEdits({mine}, &earlier);
+  ASSERT_EQ(edits.size(), 1u) << "only what changed since the publication travels";
+  EXPECT_EQ(edits[0].sourceText, "Our Bakery");
+  const pq::PublishDocument website =
+      Opened("<html><body><h1>Our Bakery</h1><p>Fresh bread daily</p><p>Open 8-5</p></body></html>");
+  const auto reapplied = pq::PlanReapply(edits, {website});
+  EXPECT_TRUE(reapplied.left.empty());
+  ASSERT_EQ(reapplied.changes.size(), 1u);
+  EXPECT_EQ(reapplied.changes[0].id, SpanWith(website, "Our Bakery"));
+  EXPECT_EQ(reapplied.changes[0].html, "Our Village Bakery");
+
+  // Counted from the page as first opened, the title could not be put back.
+  EXPECT_FALSE(pq::PlanReapply(pq::CarriedEdits({mine}), {website}).left.empty());
+}

@@ -17,11 +17,11 @@ struct FakeSite {
   pq::RevisionRequests Requests() {
     return pq::RevisionRequests(
         "http://127.0.0.1:8080", "a.htm",
-        [this](const std::string& url) {
+        [this](const std::string& url, const std::function<bool()>&) {
           urls.push_back(url);
           return pq::FetchedPage(passKeyReply);
         },
-        [this](const std::string& url, const pq::FormFields& fields) {
+        [this](const std::string& url, const pq::FormFields& fields, const std::function<bool()>&) {
           urls.push_back(url);
           bodies.push_back(fields.Body());
           return postReply;

@@ -3,6 +3,7 @@
 #include <httplib.h>
 
 #include <chrono>
+#include <thread>
 
 namespace pqtest {
 
@@ -40,12 +41,29 @@ FaultProxy::FaultProxy(std::string target)
     const bool passKey = req.method == "GET" && req.path == "/pagequill/" &&
                          req.get_param_value("type") == "passkey";
     const Fault fault = fault_.load();
+    if (dead_) {
+      res.status = 502;
+      res.set_content("<html><body><h1>Bad Gateway</h1></body></html>", "text/html");
+      return;
+    }
+    if (fault == Fault::PagesUnavailable && req.method == "GET" && req.path.rfind("/pagequill", 0) != 0) {
+      res.status = 503;
+      res.set_content("<html><body><h1>Service Unavailable</h1></body></html>", "text/html");
+      return;
+    }
+    if (publication && fault == Fault::LateStore) {
+      ++held_;
+      std::this_thread::sleep_for(std::chrono::milliseconds(delay_.load()));
+    }
     if (fault == Fault::UnknownAction && req.method == "POST" &&
         req.body.find("action=") != std::string::npos) {
       res.set_content("@@Unknown request@@", "text/html; charset=utf-8");
       return;
     }
-    if ((passKey && fault == Fault::HoldPassKey) || (publication && fault == Fault::HoldPost))
+    const bool restore = req.method == "POST" && req.path == "/pagequill/" &&
+                         req.body.find("action=restore") != std::string::npos;
+    if ((passKey && fault == Fault::HoldPassKey) || (publication && fault == Fault::HoldPost) ||
+        (restore && fault == Fault::HoldRestore))
       return hold(res);
     httplib::Client client(target_);
     client.set_read_timeout(30, 0);
@@ -68,6 +86,15 @@ FaultProxy::FaultProxy(std::string target)
       return;
     }
     if (publication) ++publications_;
+    if (publication && fault == Fault::LateStore) ++lateStores_;
+    if (publication && fault == Fault::StoreThenDie) {
+      dead_ = true;
+      // Headers, then the connection closes before the body: no reply the program can read.
+      res.set_content_provider(64, "text/html", [](std::size_t, std::size_t, httplib::DataSink&) {
+        return false;
+      });
+      return;
+    }
     if (publication && fault == Fault::HoldReply) return hold(res);
     if (publication && fault == Fault::LoseReply) {
       res.status = 504;

@@ -1,5 +1,6 @@
 #pragma once
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <memory>
 #include <mutex>
@@ -31,6 +32,17 @@ class FaultProxy {
     // A site script that predates the "base" field: the field is taken out of every
     // publication on its way, so nothing on the website compares it.
     DropBase,
+    // A post kept back for the delay (SetDelay), then passed on and stored: the program has
+    // stopped waiting by then.
+    LateStore,
+    // A post passed on and stored, then the proxy goes down as a killed server does: that
+    // post's connection closes without a reply, and every request after it gets a gateway
+    // error until Revive.
+    StoreThenDie,
+    // Requests for pages (not the site script) answered 503, as a busy server does.
+    PagesUnavailable,
+    // A restore of an earlier version held without an answer until Release.
+    HoldRestore,
   };
   explicit FaultProxy(std::string target);  // "http://127.0.0.1:PORT"
   ~FaultProxy();
@@ -45,6 +57,11 @@ class FaultProxy {
   int BasesDropped() const { return basesDropped_; }
   // Lets every held request go with a gateway's error page.
   void Release();
+  void SetDelay(std::chrono::milliseconds delay) { delay_ = delay.count(); }
+  // After StoreThenDie: requests are passed on again.
+  void Revive() { dead_ = false; }
+  // Publications the server has stored through LateStore so far.
+  int LateStores() const { return lateStores_; }
 
  private:
   std::string target_;
@@ -55,6 +72,9 @@ class FaultProxy {
   std::atomic<int> publications_{0};
   std::atomic<int> held_{0};
   std::atomic<int> basesDropped_{0};
+  std::atomic<long long> delay_{0};
+  std::atomic<bool> dead_{false};
+  std::atomic<int> lateStores_{0};
   std::mutex mutex_;
   std::condition_variable releasedChanged_;
   bool released_ = false;

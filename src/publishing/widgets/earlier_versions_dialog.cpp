@@ -118,6 +118,8 @@ EarlierVersionsDialog::EarlierVersionsDialog(GtkWindow* parent, RevisionRequests
   signals_.Connect(gtk_tree_view_get_selection(GTK_TREE_VIEW(List)), "changed",
                    G_CALLBACK(&EarlierVersionsDialog::OnSelection), this);
   signals_.Connect(List, "row-activated", G_CALLBACK(&EarlierVersionsDialog::OnRowActivated), this);
+  signals_.Connect(d, "response", G_CALLBACK(&EarlierVersionsDialog::OnResponse), this);
+  signals_.Connect(d, "delete-event", G_CALLBACK(&EarlierVersionsDialog::OnDelete), this);
   gtk_dialog_set_default_response(GTK_DIALOG(d), kClose);
   SelectionChanged();
 }
@@ -135,6 +137,7 @@ EarlierVersionsDialog::~EarlierVersionsDialog() {
 EarlierVersionsDialog::Result EarlierVersionsDialog::Run() {
   DeleteNumberedFiles(kPreviewPrefix);  // previews of an earlier dialog
   result_ = Result::Closed;
+  closeAsked_ = false;
   gtk_widget_show_all(dialog_.get());
   if (!revisions_.empty()) {
     GtkTreePath* first = gtk_tree_path_new_first();
@@ -143,7 +146,7 @@ EarlierVersionsDialog::Result EarlierVersionsDialog::Run() {
     gtk_widget_grab_focus(List);
   }
   // Preview and Restore work inside the dialog; Close, or a restore, ends it.
-  while (result_ == Result::Closed) {
+  while (result_ == Result::Closed && !closeAsked_) {
     const int response = gtk_dialog_run(GTK_DIALOG(dialog_.get()));
     if (response == kPreview) {
       PreviewSelected();
@@ -184,7 +187,7 @@ void EarlierVersionsDialog::Busy(bool busy) {
   engine::GObjectPtr<GdkCursor> cursor(
       busy ? gdk_cursor_new_for_display(gtk_widget_get_display(dialog_.get()), GDK_WATCH) : nullptr);
   if (window) gdk_window_set_cursor(window, cursor.get());
-  gtk_widget_set_sensitive(CloseButton, !busy);
+  gtk_widget_set_tooltip_text(CloseButton, busy ? "Stop waiting for the website and close" : nullptr);
   SelectionChanged();
 }
 
@@ -195,6 +198,7 @@ void EarlierVersionsDialog::PreviewSelected() {
   Busy(true);
   const RevisionBytesReply reply = requests_.Fetch(password_, id);
   Busy(false);
+  if (requests_.Stopped()) return;  // the dialog is closing
   if (reply.answer == RevisionsAnswer::TooOld) {
     previewUnavailable_ = true;
     gtk_widget_set_tooltip_text(PreviewButton,
@@ -257,6 +261,15 @@ void EarlierVersionsDialog::RestoreSelected() {
     result_ = Result::Restored;
     return;
   }
+  if (reply.answer == RevisionsAnswer::Unreadable && requests_.Stopped()) {
+    ShowMessage(Window(), "Earlier Versions",
+                "The restore was stopped before the website answered, so the version may or may "
+                "not have been restored. Pagequill reloads the page to show what the website "
+                "holds now.",
+                MessageIcon::Information);
+    result_ = Result::Unknown;
+    return;
+  }
   if (reply.answer == RevisionsAnswer::Unreadable) {
     ShowMessage(Window(), "Earlier Versions",
                 "The website did not answer in time, so the version may or may not have been "
@@ -267,6 +280,21 @@ void EarlierVersionsDialog::RestoreSelected() {
   }
   ShowMessage(Window(), "Error", RevisionsProblemText(reply.answer, reply.message),
               MessageIcon::CriticalStop);
+}
+
+void EarlierVersionsDialog::OnResponse(GtkDialog*, int response, gpointer data) {
+  auto* self = static_cast<EarlierVersionsDialog*>(data);
+  if (!self->working_ || (response != kClose && response != GTK_RESPONSE_DELETE_EVENT)) return;
+  self->closeAsked_ = true;
+  self->requests_.Stop();
+}
+
+gboolean EarlierVersionsDialog::OnDelete(GtkWidget*, GdkEvent*, gpointer data) {
+  auto* self = static_cast<EarlierVersionsDialog*>(data);
+  if (!self->working_) return FALSE;  // gtk_dialog_run answers it
+  self->closeAsked_ = true;
+  self->requests_.Stop();
+  return TRUE;  // the dialog closes once the request has ended
 }
 
 void EarlierVersionsDialog::OnSelection(GtkTreeSelection*, gpointer data) {

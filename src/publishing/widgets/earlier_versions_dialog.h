@@ -57,6 +57,9 @@ class EarlierVersionsDialog {
   void ShowRestored(const PageRevision& revision);
   void ShowPreviewInFront(const PageRevision& revision);
   void Busy(bool busy);
+  // Close while a request is under way abandons it, and the dialog closes once it has ended.
+  static void OnResponse(GtkDialog*, int response, gpointer data);
+  static gboolean OnDelete(GtkWidget*, GdkEvent*, gpointer data);
   static void OnSelection(GtkTreeSelection*, gpointer data);
   static void OnRowActivated(GtkTreeView*, GtkTreePath*, GtkTreeViewColumn*, gpointer data);
 
@@ -68,6 +71,7 @@ class EarlierVersionsDialog {
   engine::SignalConnections signals_;
   bool previewUnavailable_ = false;
   bool working_ = false;
+  bool closeAsked_ = false;
   Result result_ = Result::Closed;
   PreviewWindow* preview_ = nullptr;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);

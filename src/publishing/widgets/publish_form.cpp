@@ -7,6 +7,7 @@
 #include "pageprep/url_ops.h"
 #include "publishing/post_trouble.h"
 #include "publishing/publish_documents.h"
+#include "publishing/publish_times.h"
 #include "publishing/remembered_password.h"
 #include "publishing/site_check.h"
 #include "publishing/widgets/modal_dialog.h"
@@ -18,8 +19,11 @@ namespace {
 constexpr auto kReloadWait = std::chrono::seconds(20);
 // The browse pane's reload and the minimum display together never keep the form longer.
 constexpr auto kLongestStay = std::chrono::seconds(40);
-// How long the website is asked, after a Cancel, whether an aborted post was stored.
-constexpr auto kCheckAfterCancel = std::chrono::seconds(10);
+// How long the website is asked, after a Cancel, whether an aborted post was stored: the rest of
+// the looking goes on behind the window, so the Cancel is answered at once.
+constexpr auto kCheckAfterCancel = std::chrono::milliseconds(2500);
+// The longest a single look at the page may take.
+constexpr auto kLongestLook = std::chrono::seconds(10);
 
 }  // namespace
 
@@ -117,12 +121,18 @@ void Publish::SetUpIE() {
   // Every transfer below is aborted as soon as the user presses Cancel.
   const std::function<bool()> stop = [this] { return cancelled_; };
   if (anything) {
-    // A second editor's change since the page was opened is never overwritten.
-    attempt_->CompareWithWebsite([this, &stop](const std::string& address) -> std::optional<std::string> {
+    // A second editor's change since the page was opened is never overwritten; an error page is
+    // not the page.
+    attempt_->CompareWithWebsite([this, &stop](const std::string& address) {
       FetchedPage page = host_.Fetch(address, stop);
-      if (page.bytes.empty()) return std::nullopt;
-      return std::move(page.bytes);
-    });
+      WebsitePage now;
+      if (page.failed) return now;
+      if (page.status != 0 && (page.status < 200 || page.status > 299))
+        now.errorStatus = page.status;
+      else
+        now.bytes = std::move(page.bytes);
+      return now;
+    }, earlier);
   }
   if (anything && attempt_->Conflicts().empty() && !cancelled_) {
     const PassKey key = GetPassKey();
@@ -130,10 +140,11 @@ void Publish::SetUpIE() {
   } else {
     attempt_->Begin(false, 0, "");
   }
+  const PublishTimes times = PublishTimesFrom(host_.UserSettings());
   const std::string address = SiteScriptBase(siteRoot_);
   while (const PublishJob* job = attempt_->Next()) {
     submit_.SetFields(attempt_->NextFields());
-    const engine::PostResult reply = submit_.Submit(address, engine::kPostTimeout, stop);
+    const engine::PostResult reply = submit_.Submit(address, times.post, stop);
     host_.DropCachedCopies(job->origUrl);
     if (!reply.problem.empty()) {
       // Refused by the program itself (an untrusted certificate, a redirect to another site):
@@ -145,29 +156,42 @@ void Publish::SetUpIE() {
       attempt_->Judge(reply.text);  // a Cancel meanwhile stops before the next one
       continue;
     }
+    // No reply that tells: the site script may store the post until its own time limit, and
+    // these bytes on the website are then this program's, never someone else's change.
+    if (earlier) (*earlier)[job->address].Unconfirmed(VersionOf(*job));
+    const auto gaveUp = std::chrono::steady_clock::now();
+    UncertainPost post(job->file, job->address, job->html, job->base,
+                       gaveUp + times.LookFor(job->html.size()));
+    std::string happened;
     if (reply.cancelled) {
-      // The form goes at once; whether the aborted post was stored is asked of the website.
+      // The form goes at once; the website is asked briefly, and then watched behind the window.
       gtk_widget_hide(dialog_.get());
-      attempt_->JudgeAborted(PageNow(job->address, true));
-      continue;
+      post.Look(PageNow(job->address, gaveUp + kCheckAfterCancel, true),
+                std::chrono::steady_clock::now());
+    } else {
+      PostTrouble trouble;
+      trouble.answered = reply.ok;
+      trouble.status = reply.status;
+      trouble.empty = reply.text.empty();
+      trouble.timedOut = reply.timedOut;
+      trouble.sent = reply.sent;
+      trouble.failure = reply.failure;
+      g_debug("no reply of the site script to the post of %s: %s", job->file.c_str(),
+              reply.failure.c_str());
+      happened = WhatHappenedToThePost(trouble);
+      gtk_label_set_text(GTK_LABEL(Label1),
+                         "The website did not answer as expected. Pagequill looks at the page to "
+                         "see whether your changes were published.");
+      LookUntilKnown(post);
     }
-    // No reply that tells: the page may have been stored. The website is asked, not guessed.
-    gtk_label_set_text(GTK_LABEL(Label1),
-                       "The website did not answer in time. Your changes may have been "
-                       "published; Pagequill will check.");
-    PostTrouble trouble;
-    trouble.answered = reply.ok;
-    trouble.status = reply.status;
-    trouble.empty = reply.text.empty();
-    trouble.timedOut = reply.timedOut;
-    trouble.sent = reply.sent;
-    trouble.failure = reply.failure;
-    g_debug("no reply of the site script to the post of %s: %s", job->file.c_str(),
-            reply.failure.c_str());
-    attempt_->JudgeFromWebsite(PageNow(job->address, false), WhatHappenedToThePost(trouble));
+    attempt_->JudgeUncertain(post, happened);
+    if (!post.Final()) host_.WatchUncertainPost(std::move(post));
   }
   if (earlier)
-    for (const PublishJob* job : attempt_->StoredJobs()) (*earlier)[job->address] = job->html;
+    for (const PublishJob* job : attempt_->StoredJobs()) {
+      EarlierPublication& published = (*earlier)[job->address];
+      if (!published.Confirm(job->html)) published.stored = VersionOf(*job);
+    }
   if (attempt_->Outcome() != PublishOutcome::Succeeded) {
     errorText_ = attempt_->ErrorMessage();
     g_debug("the publication did not succeed: %s", errorText_.c_str());
@@ -195,10 +219,10 @@ void Publish::SetUpIE() {
   PublishState = PublishStateValue::Idle;
 }
 
-std::optional<std::string> Publish::PageNow(const std::string& address, bool afterCancel) {
-  // After a Cancel the check has a short bound of its own, and the window under the closed form
-  // shows that something is still going on.
-  const auto deadline = std::chrono::steady_clock::now() + kCheckAfterCancel;
+std::optional<std::string> Publish::PageNow(const std::string& address,
+                                            std::chrono::steady_clock::time_point deadline,
+                                            bool afterCancel) {
+  // After a Cancel the window under the closed form shows that something is still going on.
   GtkWindow* parent = gtk_window_get_transient_for(GTK_WINDOW(dialog_.get()));
   GdkWindow* busyWindow = afterCancel && parent ? gtk_widget_get_window(GTK_WIDGET(parent)) : nullptr;
   engine::GObjectPtr<GdkCursor> busy;
@@ -207,12 +231,37 @@ std::optional<std::string> Publish::PageNow(const std::string& address, bool aft
         gdk_cursor_new_for_display(gdk_window_get_display(busyWindow), GDK_WATCH));
     gdk_window_set_cursor(busyWindow, busy.get());
   }
-  FetchedPage current = afterCancel
-      ? host_.Fetch(address, [deadline] { return std::chrono::steady_clock::now() > deadline; })
-      : host_.Fetch(address, [this] { return cancelled_; });
+  FetchedPage current = host_.Fetch(address, [this, deadline, afterCancel] {
+    return (!afterCancel && cancelled_) || std::chrono::steady_clock::now() > deadline;
+  });
   if (busyWindow) gdk_window_set_cursor(busyWindow, nullptr);
   if (current.failed || (current.status && current.status != 200)) return std::nullopt;
   return std::move(current.bytes);
+}
+
+void Publish::LookUntilKnown(UncertainPost& post) {
+  using Clock = std::chrono::steady_clock;
+  for (;;) {
+    const auto lookEnd = std::min(Clock::now() + kLongestLook,
+                                  std::max(post.LookUntil(), Clock::now() + std::chrono::seconds(1)));
+    post.Look(PageNow(post.Address(), lookEnd, false), Clock::now());
+    if (post.Final() || cancelled_) break;
+    const std::string seconds = std::to_string(post.SecondsLeft(Clock::now()));
+    gtk_label_set_text(GTK_LABEL(Label1),
+                       (post.State() == PostState::NotYet
+                            ? "Your changes are not on the website yet. The website may still "
+                              "store them: Pagequill looks again for up to " + seconds + " seconds."
+                            : "The website did not answer. Your changes may have been published: "
+                              "Pagequill looks again for up to " + seconds + " seconds.")
+                           .c_str());
+    const auto next = post.NextLook(Clock::now());
+    engine::WaitUntil([this, next] { return cancelled_ || Clock::now() >= next; },
+                      std::chrono::duration_cast<std::chrono::milliseconds>(next - Clock::now()) +
+                          std::chrono::milliseconds(50));
+    if (cancelled_) break;
+  }
+  // A Cancel while looking: the form goes, and the looking goes on behind the window.
+  if (!post.Final()) gtk_widget_hide(dialog_.get());
 }
 
 void Publish::ReloadPage(const std::string& origUrl) {

@@ -1,6 +1,8 @@
 #pragma once
 #include <gtk/gtk.h>
 
+#include <chrono>
+
 #include <memory>
 #include <optional>
 #include <string>
@@ -56,9 +58,14 @@ class Publish {
  private:
   void SetUpIE();
   void ReloadPage(const std::string& origUrl);
-  // The page at address as the website serves it now; nullopt when that cannot be told. While
-  // publishing, a Cancel stops the check; after one, it has a short bound of its own.
-  std::optional<std::string> PageNow(const std::string& address, bool afterCancel);
+  // The page at address as the website serves it now; nullopt when that cannot be told. Given
+  // up at `deadline`, and at a Cancel unless `afterCancel` (the look that follows one).
+  std::optional<std::string> PageNow(const std::string& address,
+                                     std::chrono::steady_clock::time_point deadline,
+                                     bool afterCancel);
+  // Looks at the page until the post's fate is known or the user cancels, saying meanwhile that
+  // the changes are not on the website yet.
+  void LookUntilKnown(UncertainPost& post);
   static void OnCancel(GtkWidget*, gpointer data);
   static gboolean OnDelete(GtkWidget*, GdkEvent*, gpointer data);
 

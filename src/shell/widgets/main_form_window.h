@@ -12,6 +12,7 @@
 #include "publishing/earlier_versions.h"
 #include "publishing/reapply_edits.h"
 #include "publishing/unpublished_changes.h"
+#include "publishing/widgets/post_watcher.h"
 #include "shell/address_history.h"
 #include "shell/main_form.h"
 #include "shell/main_form_view.h"
@@ -77,6 +78,9 @@ class MainFormWindow : private MainFormView {
   bool MayLeavePage(bool closing = false);
   // After a conflict: reloads the page and carries the user's edits over (publish_commands.cpp).
   void ReloadKeepingEdits();
+  // A post not on the website yet when its publication ended: watched, and the user told what
+  // became of it (publish_commands.cpp).
+  void WatchUncertainPost(UncertainPost post);
   bool MenuPasteEnabled() const { return menuPasteEnabled_; }
   // The Edit tab's "Earlier versions…" button: enabled for the page shown unless its site script
   // does not know the requests (publish_commands.cpp).
@@ -181,6 +185,7 @@ class MainFormWindow : private MainFormView {
   UnpublishedChanges unpublished_;
   // Edits waiting for the reloaded page to be ready in the edit pane.
   std::optional<std::vector<CarriedEdit>> carried_;
+  std::unique_ptr<PostWatcher> postWatcher_;
   void PutCarriedEditsBack();
   bool activating_ = false;
   GtkWidget* earlier_ = nullptr;

@@ -10,6 +10,7 @@
 #include "pageprep/markers.h"
 #include "pageprep/url_ops.h"
 #include "publishing/earlier_versions.h"
+#include "publishing/md5.h"
 #include "publishing/revision_requests.h"
 #include "publishing/publish_documents.h"
 #include "publishing/publish_host.h"
@@ -65,6 +66,7 @@ class MainWindowPublishing : public PublishHost {
     window_.BrowsePaneWidget().View().ClearCache();
   }
   void ReloadKeepingEdits() override { window_.ReloadKeepingEdits(); }
+  void WatchUncertainPost(UncertainPost post) override { window_.WatchUncertainPost(std::move(post)); }
   EarlierPublications* Earlier() override { return &unpublished_.Earlier(); }
   void PublishComplete(const std::vector<std::string>& storedFiles) override {
     window_.PublishComplete(storedFiles);
@@ -146,11 +148,13 @@ void MainFormWindow::EarlierVersionsCommand() {
   if (siteRoot.empty() || address.empty()) return;
   RevisionRequests requests(
       siteRoot, RelativePathOf(address, siteRoot),
-      [](const std::string& url) { return engine::FetchPage(url); },
-      [](const std::string& url, const FormFields& fields) {
+      [](const std::string& url, const std::function<bool()>& stop) {
+        return engine::FetchPageUnlessStopped(url, stop);
+      },
+      [](const std::string& url, const FormFields& fields, const std::function<bool()>& stop) {
         engine::SubmitIEformCtrl submit;
         submit.SetFields(fields);
-        engine::PostResult r = submit.Submit(url);
+        engine::PostResult r = submit.Submit(url, engine::kPostTimeout, stop);
         return PostedReply{r.ok, std::move(r.bytes), std::move(r.problem)};
       });
   requests.SetDeviceToken(RememberedDeviceToken(settings_, siteRoot).token);
@@ -203,7 +207,9 @@ void MainFormWindow::EarlierVersionsCommand() {
 
 void MainFormWindow::ReloadKeepingEdits() {
   EditPaneDocuments documents(edit_->View(), edit_->Control());
-  carried_ = CarriedEdits(DocumentsToPublish(browse_->Control().Record, frames_, documents));
+  // Counted from what this program published since the page was opened, which the website holds.
+  carried_ = CarriedEdits(DocumentsToPublish(browse_->Control().Record, frames_, documents),
+                          &unpublished_.Earlier());
   // Until they are back on the page, the clipboard keeps them.
   engine::SetClipboardText(EditsAsText(*carried_));
   browse_->Control().refresh();
@@ -234,6 +240,34 @@ void MainFormWindow::PutCarriedEditsBack() {
       "paste them where they belong:\n";
   for (const auto& e : left) text += "\n\u2022 " + e.text;
   ShowMessage(Window(), kReloadedTitle, text, MessageIcon::Information);
+}
+
+void MainFormWindow::WatchUncertainPost(UncertainPost post) {
+  if (!postWatcher_)
+    postWatcher_ = std::make_unique<PostWatcher>(
+        [](const std::string& address, std::chrono::milliseconds bound) -> std::optional<std::string> {
+          const auto deadline = std::chrono::steady_clock::now() + bound;
+          FetchedPage page = engine::FetchPageUnlessStopped(
+              address, [deadline] { return std::chrono::steady_clock::now() > deadline; });
+          if (page.failed || (page.status && page.status != 200)) return std::nullopt;
+          return std::move(page.bytes);
+        },
+        [this](const UncertainPost& watched) {
+          if (state_.PublishShowing) return false;  // told once the publication under way ends
+          EarlierPublications& earlier = unpublished_.Earlier();
+          const auto it = earlier.find(watched.Address());
+          if (watched.State() == PostState::Stored && it != earlier.end())
+            it->second.Confirm(watched.Posted());
+          // Replaced by a later publication of the user's own: that one's outcome was told.
+          if (watched.State() == PostState::Replaced && it != earlier.end() && it->second.stored &&
+              MD5HexOfBytes(it->second.stored->bytes) == watched.SeenMD5())
+            return true;
+          ShowMessage(Window(), "Publishing Result", watched.Report(),
+                      watched.State() == PostState::Stored ? MessageIcon::Information
+                                                           : MessageIcon::CriticalStop);
+          return true;
+        });
+  postWatcher_->Watch(std::move(post));
 }
 
 bool MainFormWindow::MayLeavePage(bool closing) {
