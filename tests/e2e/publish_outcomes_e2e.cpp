@@ -401,6 +401,8 @@ TEST_F(PublishOutcomes, AStalledRestoreIsStoppedByClose) {
             [] {
               ClickWidget(pqtest::FindByName(GTK_WIDGET(WindowTitled("Earlier Versions")), "RestoreButton"));
             })
+      .Then("restore asked", [] { return Shown(WindowTitled("Restore Version")); },
+            [] { ClickWidget(pqtest::FindByName(GTK_WIDGET(WindowTitled("Restore Version")), "YesButton")); })
       .Then("restore held", [&] { return proxy_->Held() == 1; },
             [&] {
               pqtest::ShotOf("-restore-held");
